@@ -1,0 +1,22 @@
+#!/bin/bash
+# Installs what building, running and testing Sablo needs on Debian 12 (only what is missing).
+set -euo pipefail
+pkgs=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n qt6-qpa-plugins
+  libcanberra-dev libx11-dev
+  googletest libgtest-dev libbenchmark-dev
+  xvfb xauth trayer xdotool x11-utils imagemagick poppler-utils
+  fonts-dejavu-core alsa-utils libasound2-plugins
+)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO=sudo
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

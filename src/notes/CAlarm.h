@@ -1,0 +1,26 @@
+#pragma once
+// One note, as stored in the notes map and the data file.
+
+#include "notes/DateTime.h"
+
+#include <cstdint>
+#include <string>
+
+struct NoteRect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const NoteRect&, const NoteRect&) = default;
+};
+
+class CAlarm {
+public:
+    std::string m_text;      // UTF-8; may end with the warning block, then the music block
+    DateTime m_alarm;        // 0.0 = no alarm
+    std::string m_key;       // equals the map key
+    NoteRect m_rect;         // note window rectangle in screen pixels at the last save
+    int32_t m_typeCount = 0; // count * 100 + type
+
+    int type() const { return m_typeCount % 100; }
+    int count() const { return m_typeCount / 100; }
+
+    friend bool operator==(const CAlarm&, const CAlarm&) = default;
+};

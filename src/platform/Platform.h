@@ -1,0 +1,99 @@
+#pragma once
+// The operating-system services the program uses, behind one interface, so that
+// the logic runs headless in tests (FakePlatform) and on the desktop (QtPlatform).
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QObject;
+
+// Message box styles, values as the original toolkit numbers them.
+enum MsgButtons : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
+enum MsgIcon : unsigned {
+    MB_NOICON = 0x0,
+    MB_ICONSTOP = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONEXCLAMATION = 0x30,
+    MB_ICONINFORMATION = 0x40
+};
+enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // --- clock and time -------------------------------------------------
+    // Calendar time in whole seconds since 1970-01-01 00:00 UTC.
+    virtual std::time_t now() const = 0;
+
+    // --- user interaction ------------------------------------------------
+    // Returns IDOK, IDCANCEL, IDYES or IDNO. owner may be null.
+    virtual int messageBox(const std::string& text, const std::string& caption,
+                           unsigned style, QObject* owner = nullptr) = 0;
+
+    // --- timers: fire on the GUI thread, also inside nested modal loops ----
+    // Returns a non-zero id, or 0 when the timer cannot be made.
+    virtual int setTimer(int periodMs, std::function<void()> proc) = 0;
+    virtual void killTimer(int id) = 0;
+    // Changes the period of a running timer (0 keeps it stopped until re-armed).
+    virtual void setTimerInterval(int id, int periodMs) = 0;
+
+    // --- tray icon ---------------------------------------------------------
+    virtual bool trayAdd(int iconId, const std::string& tip) = 0;
+    virtual bool trayModify(int iconId, const std::string& tip) = 0;
+    virtual bool trayDelete() = 0;
+    // Mouse messages on the tray icon, as numbered by the original platform.
+    enum TrayMouse { TrayMove = 0x0200, TrayLButtonDown = 0x0201, TrayLButtonUp = 0x0202,
+                     TrayLDoubleClick = 0x0203, TrayRButtonDown = 0x0204, TrayRDoubleClick = 0x0206 };
+    virtual void setTrayHandler(std::function<void(int mouseMsg)> handler) = 0;
+
+    // --- sound -------------------------------------------------------------
+    // False when the sound cannot be played (caller then beeps).
+    virtual bool playSoundAsync(const std::string& nameOrPath) = 0;
+    virtual bool playSoundBlocking(const std::string& nameOrPath) = 0;
+    virtual void beep() = 0;
+
+    // --- where things are ----------------------------------------------------
+    // Folder standing for the Windows directory (holds Sablo.ini), no trailing slash.
+    virtual std::string windowsDir() const = 0;
+    // Full path of the running program (e.g. /opt/sablo/Sablo).
+    virtual std::string programPath() const = 0;
+    // Folder standing for drive X:, no trailing slash.
+    virtual std::string xDrive() const = 0;
+    virtual std::string loginName() const = 0;
+    // Name of the user's locale as the C library would report it ("fr_FR.UTF-8").
+    virtual std::string userLocaleName() const = 0;
+
+    // --- registry stand-in: values under SOFTWARE\Vantor\Sablo\2.0 -----------
+    // nullopt when the key or value is missing.
+    virtual std::optional<std::string> registryRead(const std::string& value) const = 0;
+    virtual bool registryWrite(const std::string& value, const std::string& data) = 0;
+    virtual bool registryKeyExists() const = 0;
+    virtual bool registryCreateKey() = 0;
+
+    // --- files ---------------------------------------------------------------
+    // Copy; with failIfExists false an existing target is overwritten.
+    virtual bool copyFile(const std::string& from, const std::string& to, bool failIfExists) = 0;
+    // Move that never overwrites: fails when 'to' exists or 'from' does not.
+    virtual bool moveFile(const std::string& from, const std::string& to) = 0;
+    virtual bool fileExists(const std::string& path) const = 0;
+
+    // --- shell, help, other programs -----------------------------------------
+    // "open" verb on a file, a web address or a mail link; an executable is started.
+    virtual bool shellOpen(const std::string& target) = 0;
+    // Help file beside the program; context 0 = contents page.
+    virtual void showHelp(int context) = 0;
+    // Starts the desktop's calculator and keeps its windows on top. False when none.
+    virtual bool startCalculatorOnTop() = 0;
+
+    // --- clipboard and keyboard ------------------------------------------------
+    // 0 on success, else 1 = cannot open, 2 = cannot empty, 3 = cannot set data.
+    virtual int setClipboardText(const std::string& text) = 0;
+    virtual std::optional<std::string> clipboardText() const = 0;
+    virtual bool shiftDown() const = 0;
+    virtual bool ctrlDown() const = 0;
+    virtual int doubleClickMs() const = 0;
+};
