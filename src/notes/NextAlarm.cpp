@@ -1,0 +1,199 @@
+#include "notes/NextAlarm.h"
+
+#include "notes/NoteTypes.h"
+#include "platform/Platform.h"
+#include "res/Strings.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kIdsNoPartTimeDay = 32857;
+const char kMsgPrev[] = "²msgPrev";
+const char kPrev[] = "²prev";
+const char kMusik[] = "²musik";
+const char kMusicLead[] = " \r\n ";
+
+// Next part-time working day after the alarm's weekday (1 = Sunday .. 7 =
+// Saturday); 0 with a message when no day is set.
+double PartTimeStep(int dayOfWeek, Platform& platform, const int (&partTimeDays)[7])
+{
+    bool any = false;
+    for (int flag : partTimeDays)
+        any = any || flag != 0;
+    if (!any) {
+        platform.messageBox(LoadString(kIdsNoPartTimeDay), "Sablo", unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+        return 0.0;
+    }
+    const int monday0 = (dayOfWeek + 5) % 7; // Sunday 1 -> 6, Monday 2 -> 0
+    for (int k = 1; k <= 7; ++k) {
+        if (partTimeDays[(monday0 + k) % 7] != 0)
+            return k;
+    }
+    return 0.0; // not reached: some flag is set
+}
+
+// Days added by one occurrence of the note's type, from the alarm's calendar fields.
+double TypeStep(int type, int count, DateTime alarm, Platform& platform, const int (&partTimeDays)[7])
+{
+    const CalendarFields f = SplitDateTime(alarm.m_dt);
+    const double x = count;
+    switch (type) {
+    case NoteType::Ponctuelle: return 0.0;
+    case NoteType::QuotidienneOuvres: return f.dayOfWeek == 6 ? 3.0 : 1.0;
+    case NoteType::QuotidienneTempsPartiel: return PartTimeStep(f.dayOfWeek, platform, partTimeDays);
+    case NoteType::Quotidienne: return 1.0;
+    case NoteType::Hebdomadaire: return 7.0;
+    case NoteType::Mensuelle: return MonthLength(f.year, f.month);
+    case NoteType::Annuelle: return f.year % 4 == 0 ? 366.0 : 365.0;
+    case NoteType::ToutesLesXMinutes: return DateTime::span(0, 0, x, 0);
+    case NoteType::ToutesLesXHeures: return DateTime::span(0, x, 0, 0);
+    case NoteType::TousLesXJours: return x;
+    case NoteType::ToutesLesXSemaines: return 7.0 * x;
+    case NoteType::TousLesXMois:
+        return static_cast<double>(MonthsSpanDays(f.year, f.month, count));
+    case NoteType::ToutesLesXAnnees:
+        return static_cast<double>(MonthsSpanDays(f.year, f.month, 12LL * count));
+    default: return 0.0; // no selection
+    }
+}
+
+} // namespace
+
+DateTime AlarmFromPickers(const NextAlarmInput& in)
+{
+    if (!in.date)
+        return DateTime(0.0);
+    const CalendarFields d = SplitDateTime(in.date->m_dt);
+    return DateTime::fromFields(d.year, d.month, d.day, in.hour, in.minute, 0);
+}
+
+NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7])
+{
+    NextAlarmResult r;
+    r.pickerAlarm = AlarmFromPickers(in);
+    double alarm = r.pickerAlarm.m_dt;
+
+    bool stepped = true;
+    if (alarm == 0.0) {
+        if (in.count == 0)
+            stepped = false;
+        else
+            alarm = DateTime::fromTime(platform.now()).m_dt;
+    }
+
+    if (stepped) {
+        const double step = TypeStep(in.type, in.count, DateTime(alarm), platform, partTimeDays);
+        // The key state is read after a possible message box: what counts is
+        // whether Shift is held when the step would be added.
+        if (!platform.shiftDown())
+            alarm += step;
+    }
+
+    if (in.delayHour != 0 || in.delayMinute != 0) {
+        const double base = alarm != 0.0 ? alarm : DateTime::fromTime(platform.now()).m_dt;
+        alarm = base + DateTime::span(0, in.delayHour, in.delayMinute, 0);
+    }
+
+    const long long unitSeconds = WarningUnitSeconds(in.warningUnit);
+    if (in.warningAmount != 0 && unitSeconds != 0) {
+        const double span = static_cast<double>(in.warningAmount * unitSeconds) / 86400.0;
+        alarm -= span;
+        r.warningSpan = span;
+    }
+
+    r.alarm = DateTime(alarm, DateTime::Valid);
+    return r;
+}
+
+long long AdvanceWarningSeconds(double negativeSpanDays)
+{
+    const double v = std::trunc(negativeSpanDays * 86400.0 + 0.5 / 86400.0);
+    // Keep the conversion defined whatever the span.
+    constexpr double lo = static_cast<double>(std::numeric_limits<long long>::min());
+    constexpr double hi = 9.2e18;
+    if (std::isnan(v))
+        return 0;
+    if (v <= lo)
+        return std::numeric_limits<long long>::min();
+    if (v >= hi)
+        return static_cast<long long>(hi);
+    return static_cast<long long>(v);
+}
+
+std::string WarningSentence(bool english, const std::string& amountText, const std::string& unitText)
+{
+    if (english)
+        return "You asked to be warned " + amountText + " " + unitText + " before.";
+    return "Vous avez demandé à être prévenu(e) " + amountText + " " + unitText + " avant.";
+}
+
+std::string WarningBlock(const std::string& sentence, long long seconds)
+{
+    return std::string("\r\n") + kMsgPrev + sentence + kPrev + std::to_string(seconds);
+}
+
+std::string MusicBlock(const std::string& path)
+{
+    return std::string(kMusicLead) + kMusik + path;
+}
+
+std::optional<MusicSplit> SplitMusicBlock(const std::string& text)
+{
+    // The block is always the last thing of a saved text; searching from the
+    // end keeps a marker the user typed inside the note from being taken for it.
+    const std::size_t pos = text.rfind(kMusik);
+    if (pos == std::string::npos)
+        return std::nullopt;
+    MusicSplit s;
+    s.path = text.substr(pos + sizeof kMusik - 1);
+    const std::size_t leadLen = sizeof kMusicLead - 1;
+    std::size_t cut = pos;
+    if (cut >= leadLen && text.compare(cut - leadLen, leadLen, kMusicLead) == 0)
+        cut -= leadLen;
+    s.text = text.substr(0, cut);
+    return s;
+}
+
+std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime alarm)
+{
+    const std::size_t pos = text.rfind(kPrev);
+    if (pos == std::string::npos)
+        return std::nullopt;
+
+    // n as a decimal integer with an optional sign, up to the first other
+    // character; no digits reads as 0, a number too large for 64 bits saturates.
+    const char* p = text.data() + pos + sizeof kPrev - 1;
+    const char* end = text.data() + text.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    long long magnitude = 0;
+    auto [next, ec] = std::from_chars(p, end, magnitude);
+    if (ec == std::errc::result_out_of_range)
+        magnitude = std::numeric_limits<long long>::max();
+    else if (ec != std::errc())
+        magnitude = 0;
+    (void)next;
+    const double n = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
+
+    WarningSplit s;
+    s.alarm = DateTime(alarm.m_dt + (30.0 - n) / 86400.0, alarm.m_status);
+
+    const std::string head = text.substr(0, pos);
+    const std::size_t msg = head.rfind(kMsgPrev);
+    if (msg == std::string::npos) {
+        s.text = head;
+        return s;
+    }
+    s.sentence = head.substr(msg + sizeof kMsgPrev - 1);
+    std::size_t cut = msg;
+    if (cut >= 2 && head.compare(cut - 2, 2, "\r\n") == 0)
+        cut -= 2;
+    s.text = head.substr(0, cut);
+    return s;
+}
