@@ -65,6 +65,11 @@ bool isCombining(char32_t c)
         || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
+bool isAscii(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string_view trim(std::string_view s)
 {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
@@ -108,9 +113,7 @@ bool writeAll(int fd, std::string_view bytes)
 IniFile::IniFile(std::string bytes) : m_bytes(std::move(bytes))
 {
     const bool bom = m_bytes.starts_with("\xEF\xBB\xBF");
-    const bool ascii = std::all_of(m_bytes.begin(), m_bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if ((bom || !ascii) && IsValidUtf8(m_bytes)) {
+    if ((bom || !isAscii(m_bytes)) && IsValidUtf8(m_bytes)) {
         m_encoding = Encoding::Utf8;
         m_start = bom ? 3 : 0;
     }
@@ -236,27 +239,48 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
         || key.find('=') != std::string_view::npos || key.front() == ';' || key.front() == '[')
         return false;
 
-    std::string enc[3];
+    const std::string before = m_bytes;
+    const Encoding encodingBefore = m_encoding;
     if (m_encoding == Encoding::Cp1252) {
-        const std::string_view texts[3] = {section, key, value};
-        for (int i = 0; i < 3; ++i) {
-            auto c = Utf8ToCp1252(texts[i]);
-            if (!c) {
-                // Keep the character: the file becomes UTF-8 (every Windows-1252
-                // byte has its character there, so nothing else changes meaning).
-                m_bytes = Cp1252ToUtf8(m_bytes);
-                m_encoding = Encoding::Utf8;
-                index();
-                return setValue(section, key, value);
-            }
-            enc[i] = std::move(*c);
+        const Edit e = edit(section, key, value);
+        if (e == Edit::TooBig) return false;
+        // Windows-1252 bytes that happen to form UTF-8 would be read back as
+        // UTF-8 and change meaning: such a file, like one given a character
+        // that has no Windows-1252 byte, becomes UTF-8. Every Windows-1252
+        // byte has its character there, so nothing else changes meaning.
+        if (e == Edit::Done && (isAscii(m_bytes) || !IsValidUtf8(m_bytes))) {
+            index();
+            return true;
         }
-    } else {
-        enc[0] = section;
-        enc[1] = key;
-        enc[2] = value;
+        m_bytes = Cp1252ToUtf8(before);
+        m_encoding = Encoding::Utf8;
+        index();
     }
-    if (m_bytes.size() + enc[0].size() + enc[1].size() + enc[2].size() + 16 > kMaxFileSize) return false;
+    if (edit(section, key, value) != Edit::Done) {
+        m_bytes = before;
+        m_encoding = encodingBefore;
+        index();
+        return false;
+    }
+    index();
+    return true;
+}
+
+IniFile::Edit IniFile::edit(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string enc[3];
+    const std::string_view texts[3] = {section, key, value};
+    for (int i = 0; i < 3; ++i) {
+        if (m_encoding == Encoding::Utf8) {
+            enc[i] = texts[i];
+        } else if (auto c = Utf8ToCp1252(texts[i])) {
+            enc[i] = std::move(*c);
+        } else {
+            return Edit::NeedsUtf8;
+        }
+    }
+    if (m_bytes.size() + enc[0].size() + enc[1].size() + enc[2].size() + 16 > kMaxFileSize)
+        return Edit::TooBig;
 
     const std::string nl = newline();
     if (const Section* s = findSection(section)) {
@@ -273,8 +297,7 @@ bool IniFile::setValue(std::string_view section, std::string_view key, std::stri
         if (m_bytes.size() > m_start && m_bytes.back() != '\n') m_bytes += nl;
         m_bytes += "[" + enc[0] + "]" + nl + enc[1] + "=" + enc[2] + nl;
     }
-    index();
-    return true;
+    return Edit::Done;
 }
 
 // --- files -----------------------------------------------------------------------

@@ -17,7 +17,8 @@
 // Writing one key keeps every other byte of the file: the value is replaced in
 // place, a new key goes after the last key of its section, a new section goes
 // at the end, new lines take the file's line-end style. A text that has no
-// Windows-1252 byte turns a Windows-1252 file into UTF-8 rather than lose it.
+// Windows-1252 byte turns a Windows-1252 file into UTF-8 rather than lose it;
+// so do Windows-1252 bytes that would read back as UTF-8 ("Ã©").
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +60,8 @@ private:
         std::size_t begin, end, next;  // content [begin, end) without the line end
     };
 
+    enum class Edit { Done, NeedsUtf8, TooBig };
+    Edit edit(std::string_view section, std::string_view key, std::string_view value);
     void index();
     Line lineAt(std::size_t pos) const;
     const Section* findSection(std::string_view name) const;

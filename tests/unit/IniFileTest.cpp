@@ -141,6 +141,8 @@ TEST(IniFileWrite, KeepsTheRestOfTheFile)
         {"byte-order mark kept", "\xEF\xBB\xBF[S]\nA=\xC3\xA9\n", "S", "A", "è", "\xEF\xBB\xBF[S]\nA=\xC3\xA8\n"},
         {"no Windows-1252 byte: file becomes UTF-8", "[S]\r\nA=caf\xE9\r\n", "S", "B", "中",
          "[S]\r\nA=caf\xC3\xA9\r\nB=\xE4\xB8\xAD\r\n"},
+        {"Windows-1252 bytes that would read as UTF-8: file becomes UTF-8", "[S]\nA=1\n", "S", "B", "Ã©",
+         "[S]\nA=1\nB=\xC3\x83\xC2\xA9\n"},
         {"binary garbage around", "\x01\xFF\n[S]\n\x02=\n", "S", "A", "1", "\x01\xFF\n[S]\n\x02=\nA=1\n"},
     };
     for (const auto& c : cases) {
