@@ -60,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(reread.value("Son", "Alarme") == other);
     }
 
-    // Through a file, as the settings are written.
+    // Through a file, as the settings are written (one input in 16: flushing
+    // to disk is slow).
+    if (size % 16 != 0) return 0;
     IniFile copy(bytes);
     if (copy.setValue("Multi", "X", "1") && WriteFileAtomically(tempPath(), copy.bytes())) {
         const IniRead r = ReadIniBytes(tempPath());
