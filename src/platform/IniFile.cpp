@@ -134,14 +134,16 @@ IniFile::Line IniFile::lineAt(std::size_t pos) const
 void IniFile::index()
 {
     m_sections.clear();
+    if (m_bytes.size() > kMaxFileSize) return;  // offsets are 32-bit; such a file holds nothing
     Section* cur = nullptr;
     for (std::size_t pos = m_start; pos < m_bytes.size();) {
         const Line l = lineAt(pos);
         std::size_t p = l.begin;
         while (p < l.end && isBlank(m_bytes[p])) ++p;
         if (p < l.end && m_bytes[p] == '[') {
-            const std::size_t close = m_bytes.find(']', p + 1);
-            if (close != std::string::npos && close < l.end) {
+            const void* found = std::memchr(m_bytes.data() + p + 1, ']', l.end - p - 1);
+            if (found) {
+                const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(found) - m_bytes.data());
                 if (cur) cur->end = static_cast<std::uint32_t>(l.begin);
                 const auto name = trim(std::string_view(m_bytes).substr(p + 1, close - p - 1));
                 const auto nameBegin = static_cast<std::uint32_t>(name.data() - m_bytes.data());

@@ -35,7 +35,7 @@ public:
     static constexpr std::size_t kMaxFileSize = 16u << 20;
 
     IniFile() = default;                  // an empty, new file
-    explicit IniFile(std::string bytes);  // bytes.size() <= kMaxFileSize
+    explicit IniFile(std::string bytes);  // above kMaxFileSize: holds no key
 
     // The value of key in section (UTF-8, trimmed, quotes removed, not cut),
     // nullopt when the section or the key is missing.

@@ -75,6 +75,7 @@ TEST(IniFileRead, HugeLineAndManySections)
 {
     std::string bytes = "[S]\nLong=" + std::string(10u << 20, 'v') + "\nA=1\n";
     for (int i = 0; i < 50000; ++i) bytes += "[s" + std::to_string(i) + "]\n";
+    for (int i = 0; i < 1000000; ++i) bytes += "[x\n";  // headers never closed
     bytes += "[T]\nB=2";
     const IniFile ini(std::move(bytes));
     EXPECT_EQ(ini.value("S", "A"), "1");
