@@ -1,0 +1,2 @@
+list(APPEND SABLO_LOGIC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp)
