@@ -47,26 +47,20 @@ bool describe(Proplist& props, SoundPlayer::Kind kind, const std::string& what)
 
 } // namespace
 
-SoundPlayer::SoundPlayer() = default;
-
-SoundPlayer::~SoundPlayer()
-{
-    if (m_context)
-        ca_context_destroy(m_context);
-}
-
+// One context for the whole process, never destroyed: destroying a context unloads its
+// output driver while the driver's playback thread may still be finishing a sound (even a
+// cancelled one), which crashes the process. The system reclaims it at exit.
 ca_context* SoundPlayer::context()
 {
-    if (m_context || m_contextFailed)
-        return m_context;
-    if (ca_context_create(&m_context) != CA_SUCCESS) {
-        m_context = nullptr;
-        m_contextFailed = true;
-        return nullptr;
-    }
-    ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, "Sablo",
-                            CA_PROP_APPLICATION_ID, "sablo", nullptr);
-    return m_context;
+    static ca_context* const shared = [] {
+        ca_context* c = nullptr;
+        if (ca_context_create(&c) != CA_SUCCESS)
+            return static_cast<ca_context*>(nullptr);
+        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Sablo", CA_PROP_APPLICATION_ID,
+                                "sablo", nullptr);
+        return c;
+    }();
+    return shared;
 }
 
 bool SoundPlayer::playAsync(Kind kind, const std::string& what)

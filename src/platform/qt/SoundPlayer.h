@@ -1,5 +1,5 @@
 #pragma once
-// Sound playback through libcanberra with one context for the life of the program.
+// Sound playback through libcanberra with one context for the life of the process.
 
 #include <chrono>
 #include <string>
@@ -10,11 +10,6 @@ class SoundPlayer {
 public:
     enum class Kind { File, ThemeEvent };
 
-    SoundPlayer();
-    ~SoundPlayer();
-    SoundPlayer(const SoundPlayer&) = delete;
-    SoundPlayer& operator=(const SoundPlayer&) = delete;
-
     // Starts the sound and returns at once; a sound started this way replaces the previous one.
     bool playAsync(Kind kind, const std::string& what);
     // Returns when the sound has finished. Waits on the player's completion signal, never on
@@ -24,8 +19,5 @@ public:
                       std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 private:
-    ca_context* context();
-
-    ca_context* m_context = nullptr;
-    bool m_contextFailed = false;
+    static ca_context* context();
 };
