@@ -20,6 +20,9 @@ enum MsgIcon : unsigned {
     MB_ICONINFORMATION = 0x40
 };
 enum MsgResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// Buttons and icon combine into one style (C++20 deprecates '|' between two enumerations).
+constexpr unsigned operator|(MsgButtons b, MsgIcon i) { return unsigned(b) | unsigned(i); }
+constexpr unsigned operator|(MsgIcon i, MsgButtons b) { return unsigned(b) | unsigned(i); }
 
 class Platform {
 public:

@@ -1,0 +1,207 @@
+#pragma once
+// Test double of the platform: a clock the test sets and moves, timers driven by that clock,
+// message boxes answered from a script, and every call that acts recorded as a readable line.
+//
+// Recorded lines ("calls"), one per call that acts or asks the user:
+//   messageBox|<text>|<caption>|<style>      setTimer|<periodMs>|<id, 0 when refused>
+//   killTimer|<id>   setTimerInterval|<id>|<periodMs>
+//   trayAdd|<icon>|<tip>   trayModify|<icon>|<tip>   trayDelete
+//   playSoundAsync|<name>   playSoundBlocking|<name>   beep
+//   registryCreateKey   registryWrite|<value>|<data>
+//   copyFile|<from>|<to>|<failIfExists 0/1>   moveFile|<from>|<to>
+//   shellOpen|<target>   showHelp|<context>   startCalculatorOnTop   setClipboardText|<text>
+// Pure queries (now, paths, names, keyboard state, registryRead, clipboardText, fileExists)
+// are not recorded, so that sequences stay readable.
+//
+// Timers: advance() moves the clock and fires every timer whose due moments it crosses, in time
+// order (ties in creation order), each as often as it falls due; the clock reads the due moment
+// while a procedure runs. A procedure may call advance() itself (a blocking sound, a modal
+// window kept open): that nested call only moves the clock and fires nothing. When the procedure
+// returns, each timer that fell due meanwhile fires once and is then rescheduled one period
+// after the current moment: missed periods are dropped, as a real event loop drops them after
+// the thread was blocked.
+
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class FakePlatform : public Platform {
+public:
+    struct Message {
+        std::string text;
+        std::string caption;
+        unsigned style = 0;
+        QObject* owner = nullptr;
+        int answer = 0;
+        bool scripted = false; // answered from queueAnswer() or onMessageBox
+    };
+    struct Sound {
+        std::string name;
+        bool blocking = false;
+        bool played = false;
+    };
+    struct TimerInfo {
+        int id = 0;
+        int periodMs = 0; // 0 = stopped
+    };
+
+    FakePlatform();
+
+    // Every call that acts, in order (format above).
+    std::vector<std::string> calls;
+
+    // --- clock --------------------------------------------------------------
+    void setNow(std::time_t t); // moves the calendar clock only; timers keep their schedule
+    void advance(std::int64_t seconds);
+    void advanceMs(std::int64_t ms);
+
+    // --- timers ---------------------------------------------------------------
+    std::vector<TimerInfo> timers() const; // live timers in creation order
+    bool fireTimer(int id);                // runs the procedure now; false when no such timer
+    // The n-th call of setTimer (1-based, counting all calls) returns 0.
+    void failSetTimerCall(int n) { m_failingTimerCalls.insert(n); }
+
+    // --- message boxes -----------------------------------------------------------
+    // Answers are used in order. With an empty queue: MB_OK boxes get IDOK; MB_OKCANCEL boxes
+    // get okCancelDefault (IDOK) and MB_YESNO boxes yesNoDefault (IDYES); such a question is
+    // counted by unscriptedQuestions().
+    void queueAnswer(int answer) { m_answers.push_back(answer); }
+    int okCancelDefault = IDOK;
+    int yesNoDefault = IDYES;
+    // Called for every box while it is "open"; when the queue gave no answer, a non-zero result
+    // is the answer. Lets a test act during the modal loop of the box, e.g. move the clock.
+    std::function<int(const Message&)> onMessageBox;
+    const std::vector<Message>& messages() const { return m_messages; }
+    int unscriptedQuestions() const;
+    std::size_t pendingAnswers() const { return m_answers.size(); }
+
+    // --- tray -----------------------------------------------------------------------
+    bool trayShown() const { return m_trayShown; }
+    int trayIcon() const { return m_trayIcon; } // 0 when no icon is shown
+    const std::string& trayTip() const { return m_trayTip; }
+    // Delivers a mouse message to the tray handler; false when no handler is set.
+    bool sendTrayMouse(int msg);
+
+    // --- sound -----------------------------------------------------------------------
+    const std::vector<Sound>& sounds() const { return m_sounds; }
+    int beeps() const { return m_beeps; }
+    void setSoundWorks(bool works) { m_soundWorks = works; }
+    // A blocking sound moves the clock by this much (without firing timers) before it returns.
+    void setBlockingSoundMs(int ms) { m_blockingSoundMs = ms; }
+
+    // --- places and names ------------------------------------------------------------
+    void setWindowsDir(std::string dir) { m_windowsDir = std::move(dir); }
+    void setProgramPath(std::string path) { m_programPath = std::move(path); }
+    void setXDrive(std::string dir) { m_xDrive = std::move(dir); }
+    void setLoginName(std::string name) { m_loginName = std::move(name); }
+    void setUserLocaleName(std::string name) { m_localeName = std::move(name); }
+
+    // --- registry (in memory) ---------------------------------------------------------
+    void setRegistryKey(bool exists) { m_registryKey = exists; }
+    void setRegistryValue(const std::string& value, const std::string& data); // creates the key
+
+    // --- shell ------------------------------------------------------------------------
+    void setShellOpenResult(bool ok) { m_shellOpenResult = ok; }
+    void setCalculatorAvailable(bool ok) { m_calculatorAvailable = ok; }
+
+    // --- clipboard and keyboard ------------------------------------------------------
+    void setClipboard(std::optional<std::string> text) { m_clipboard = std::move(text); }
+    void setClipboardError(int code) { m_clipboardError = code; } // returned by setClipboardText
+    void setShiftDown(bool down) { m_shift = down; }
+    void setCtrlDown(bool down) { m_ctrl = down; }
+    void setDoubleClickMs(int ms) { m_doubleClickMs = ms; }
+
+    // --- Platform ---------------------------------------------------------------------
+    std::time_t now() const override;
+    int messageBox(const std::string& text, const std::string& caption, unsigned style,
+                   QObject* owner = nullptr) override;
+    int setTimer(int periodMs, std::function<void()> proc) override;
+    void killTimer(int id) override;
+    void setTimerInterval(int id, int periodMs) override;
+    bool trayAdd(int iconId, const std::string& tip) override;
+    bool trayModify(int iconId, const std::string& tip) override;
+    bool trayDelete() override;
+    void setTrayHandler(std::function<void(int mouseMsg)> handler) override;
+    bool playSoundAsync(const std::string& nameOrPath) override;
+    bool playSoundBlocking(const std::string& nameOrPath) override;
+    void beep() override;
+    std::string windowsDir() const override { return m_windowsDir; }
+    std::string programPath() const override { return m_programPath; }
+    std::string xDrive() const override { return m_xDrive; }
+    std::string loginName() const override { return m_loginName; }
+    std::string userLocaleName() const override { return m_localeName; }
+    std::optional<std::string> registryRead(const std::string& value) const override;
+    bool registryWrite(const std::string& value, const std::string& data) override;
+    bool registryKeyExists() const override { return m_registryKey; }
+    bool registryCreateKey() override;
+    bool copyFile(const std::string& from, const std::string& to, bool failIfExists) override;
+    bool moveFile(const std::string& from, const std::string& to) override;
+    bool fileExists(const std::string& path) const override;
+    bool shellOpen(const std::string& target) override;
+    void showHelp(int context) override;
+    bool startCalculatorOnTop() override;
+    int setClipboardText(const std::string& text) override;
+    std::optional<std::string> clipboardText() const override { return m_clipboard; }
+    bool shiftDown() const override { return m_shift; }
+    bool ctrlDown() const override { return m_ctrl; }
+    int doubleClickMs() const override { return m_doubleClickMs; }
+
+private:
+    struct Timer {
+        int periodMs = 0;
+        std::int64_t dueMs = 0; // on the monotonic clock; meaningless while stopped
+        std::shared_ptr<std::function<void()>> proc;
+    };
+    struct CaseLess {
+        bool operator()(const std::string& a, const std::string& b) const;
+    };
+
+    void moveClockTo(std::int64_t monoMs);
+    void fire(int id);
+
+    std::int64_t m_wallMs;     // calendar time, ms since 1970
+    std::int64_t m_monoMs = 0; // timer clock
+    int m_advanceDepth = 0;    // > 0 while a procedure runs inside advance()
+    int m_nextTimerId = 1;
+    int m_setTimerCalls = 0;
+    std::map<int, Timer> m_timers;
+    std::set<int> m_failingTimerCalls;
+
+    std::deque<int> m_answers;
+    std::vector<Message> m_messages;
+
+    bool m_trayShown = false;
+    int m_trayIcon = 0;
+    std::string m_trayTip;
+    std::function<void(int)> m_trayHandler;
+
+    std::vector<Sound> m_sounds;
+    int m_beeps = 0;
+    bool m_soundWorks = true;
+    int m_blockingSoundMs = 0;
+
+    std::string m_windowsDir = "/tmp/sablo-fake/windows";
+    std::string m_programPath = "/opt/sablo/Sablo";
+    std::string m_xDrive = "/mnt/x";
+    std::string m_loginName = "user";
+    std::string m_localeName = "fr_FR";
+
+    bool m_registryKey = false;
+    std::map<std::string, std::string, CaseLess> m_registry;
+
+    bool m_shellOpenResult = true;
+    bool m_calculatorAvailable = true;
+
+    std::optional<std::string> m_clipboard;
+    int m_clipboardError = 0;
+    bool m_shift = false;
+    bool m_ctrl = false;
+    int m_doubleClickMs = 500;
+};

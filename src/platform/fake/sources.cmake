@@ -1,0 +1,3 @@
+list(APPEND SABLO_FAKE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/FakePlatform.h
+  ${CMAKE_CURRENT_LIST_DIR}/FakePlatform.cpp)

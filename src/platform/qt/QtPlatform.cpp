@@ -1,0 +1,494 @@
+#include "platform/qt/QtPlatform.h"
+
+#include "platform/FileOps.h"
+#include "platform/qt/CalculatorWindows.h"
+#include "platform/qt/RegistryFile.h"
+#include "platform/qt/TrayHoverFilter.h"
+#include "platform/qt/TrayIcons.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStyleHints>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMinTimerPeriodMs = 10;
+constexpr int kCalculatorPollMs = 250;
+constexpr int kCalculatorPollTries = 40; // 10 s for the calculator to show its window
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string homeDir()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+// A program the shell would start: executable and really a program (machine code or a
+// script), so that music files on file systems that mark everything executable still open.
+bool isProgram(const fs::path& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    const auto n = in.gcount();
+    return (n >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
+           (n >= 2 && head[0] == '#' && head[1] == '!');
+}
+
+} // namespace
+
+QtPlatform::QtPlatform()
+    : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      m_sound(std::make_unique<SoundPlayer>())
+{
+}
+
+QtPlatform::~QtPlatform()
+{
+    if (m_hoverFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(m_hoverFilter);
+    m_tray.reset();
+}
+
+// --- clock and message boxes -----------------------------------------------------------
+
+std::time_t QtPlatform::now() const
+{
+    return std::time(nullptr);
+}
+
+int QtPlatform::messageBox(const std::string& text, const std::string& caption, unsigned style,
+                           QObject* owner)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & 0xF0u) {
+    case MB_ICONSTOP: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    const unsigned buttons = style & 0xFu;
+    QMessageBox::StandardButtons set = QMessageBox::Ok;
+    if (buttons == MB_OKCANCEL)
+        set = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == MB_YESNO)
+        set = QMessageBox::Yes | QMessageBox::No;
+
+    QWidget* parent = qobject_cast<QWidget*>(owner);
+    QMessageBox box(icon, QString::fromUtf8(caption), QString::fromUtf8(text), set, parent);
+    if (!parent) // the program has no window of its own on screen: the box must not hide
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    switch (box.exec()) {
+    case QMessageBox::Ok: return IDOK;
+    case QMessageBox::Cancel: return IDCANCEL;
+    case QMessageBox::Yes: return IDYES;
+    case QMessageBox::No: return IDNO;
+    default: break;
+    }
+    // Closed another way: the answer that declines.
+    return buttons == MB_OKCANCEL ? IDCANCEL : buttons == MB_YESNO ? IDNO : IDOK;
+}
+
+// --- timers -------------------------------------------------------------------------------
+
+int QtPlatform::setTimer(int periodMs, std::function<void()> proc)
+{
+    if (!QCoreApplication::instance() || !proc)
+        return 0;
+    auto* timer = new QTimer(&m_context);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(std::max(periodMs, kMinTimerPeriodMs));
+    QObject::connect(timer, &QTimer::timeout, timer, [proc = std::move(proc)] { proc(); });
+    timer->start();
+    const int id = m_nextTimerId++;
+    m_timers[id] = timer;
+    return id;
+}
+
+void QtPlatform::killTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    it->second->stop();
+    it->second->deleteLater(); // the procedure may be the caller
+    m_timers.erase(it);
+}
+
+void QtPlatform::setTimerInterval(int id, int periodMs)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    if (periodMs <= 0)
+        it->second->stop();
+    else
+        it->second->start(std::max(periodMs, kMinTimerPeriodMs));
+}
+
+// --- tray -----------------------------------------------------------------------------------
+
+const QIcon& QtPlatform::icon(int iconId)
+{
+    auto it = m_icons.find(iconId);
+    if (it == m_icons.end())
+        it = m_icons.emplace(iconId, SabloIcon(iconId)).first;
+    return it->second;
+}
+
+bool QtPlatform::trayAdd(int iconId, const std::string& tip)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return false;
+    if (!m_tray) {
+        m_tray = std::make_unique<QSystemTrayIcon>();
+        QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, &m_context,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                int msg = 0;
+                switch (reason) {
+                case QSystemTrayIcon::Trigger: msg = TrayLButtonDown; break;
+                case QSystemTrayIcon::DoubleClick: msg = TrayLDoubleClick; break;
+                case QSystemTrayIcon::Context: msg = TrayRButtonDown; break;
+                default: return; // middle button and unknown reasons mean nothing here
+                }
+                if (m_trayHandler) {
+                    auto handler = m_trayHandler; // the handler may replace itself
+                    handler(msg);
+                }
+            });
+    }
+    m_trayIconId = iconId;
+    m_trayTip = tip;
+    m_tray->setIcon(icon(iconId));
+    m_tray->setToolTip(QString::fromUtf8(tip));
+    ++m_trayIconSets;
+    ++m_trayTipSets;
+    m_tray->show();
+    return true;
+}
+
+bool QtPlatform::trayModify(int iconId, const std::string& tip)
+{
+    if (!m_tray)
+        return false;
+    // Called at every tick of the animation timer: only a change reaches the tray.
+    if (iconId != m_trayIconId) {
+        m_trayIconId = iconId;
+        m_tray->setIcon(icon(iconId));
+        ++m_trayIconSets;
+    }
+    if (tip != m_trayTip) {
+        m_trayTip = tip;
+        m_tray->setToolTip(QString::fromUtf8(tip));
+        ++m_trayTipSets;
+    }
+    return true;
+}
+
+bool QtPlatform::trayDelete()
+{
+    if (!m_tray)
+        return false;
+    m_tray->hide();
+    m_tray.reset();
+    m_trayIconId = 0;
+    m_trayTip.clear();
+    return true;
+}
+
+void QtPlatform::setTrayHandler(std::function<void(int)> handler)
+{
+    m_trayHandler = std::move(handler);
+    if (!m_hoverFilter && QCoreApplication::instance()) {
+        m_hoverFilter = new TrayHoverFilter([this] {
+            if (m_trayHandler) {
+                auto handler = m_trayHandler;
+                handler(TrayMove);
+            }
+        }, &m_context);
+        QCoreApplication::instance()->installEventFilter(m_hoverFilter);
+    }
+}
+
+// --- sound ---------------------------------------------------------------------------------
+
+QtPlatform::SoundSource QtPlatform::resolveSound(const std::string& nameOrPath,
+                                                 std::string& what) const
+{
+    std::error_code ec;
+    if (nameOrPath.empty())
+        return SoundSource::None;
+    if (nameOrPath.find('/') != std::string::npos) {
+        if (!fs::is_regular_file(nameOrPath, ec))
+            return SoundSource::None;
+        what = nameOrPath;
+        return SoundSource::File;
+    }
+    for (const std::string& dir : {programDir(), windowsDir()}) {
+        const fs::path candidate = fs::path(dir) / nameOrPath;
+        if (fs::is_regular_file(candidate, ec)) {
+            what = candidate.string();
+            return SoundSource::File;
+        }
+    }
+    what = nameOrPath;
+    return SoundSource::ThemeEvent;
+}
+
+std::string QtPlatform::soundFile(const std::string& nameOrPath) const
+{
+    std::string what;
+    return resolveSound(nameOrPath, what) == SoundSource::File ? what : std::string();
+}
+
+bool QtPlatform::playSoundAsync(const std::string& nameOrPath)
+{
+    std::string what;
+    switch (resolveSound(nameOrPath, what)) {
+    case SoundSource::File: return m_sound->playAsync(SoundPlayer::Kind::File, what);
+    case SoundSource::ThemeEvent: return m_sound->playAsync(SoundPlayer::Kind::ThemeEvent, what);
+    default: return false;
+    }
+}
+
+bool QtPlatform::playSoundBlocking(const std::string& nameOrPath)
+{
+    std::string what;
+    switch (resolveSound(nameOrPath, what)) {
+    case SoundSource::File: return m_sound->playBlocking(SoundPlayer::Kind::File, what);
+    case SoundSource::ThemeEvent:
+        return m_sound->playBlocking(SoundPlayer::Kind::ThemeEvent, what);
+    default: return false;
+    }
+}
+
+void QtPlatform::beep()
+{
+    QApplication::beep();
+}
+
+// --- places and names ------------------------------------------------------------------------
+
+std::string QtPlatform::windowsDir() const
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    // Relative values are invalid by the XDG rules and ignored.
+    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : homeDir() + "/.config";
+    base = withoutTrailingSlashes(base);
+    return (base == "/" ? std::string() : base) + "/sablo";
+}
+
+std::string QtPlatform::programPath() const
+{
+    static const std::string path = [] {
+        std::error_code ec;
+        fs::path p = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : p.string();
+    }();
+    return path;
+}
+
+std::string QtPlatform::programDir() const
+{
+    return fs::path(programPath()).parent_path().string();
+}
+
+std::string QtPlatform::xDrive() const
+{
+    const char* env = std::getenv("SABLO_X_DRIVE");
+    return withoutTrailingSlashes(env && *env ? std::string(env) : std::string("/mnt/x"));
+}
+
+std::string QtPlatform::loginName() const
+{
+    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return pw->pw_name;
+    const char* user = std::getenv("USER");
+    return user ? user : "";
+}
+
+std::string QtPlatform::userLocaleName() const
+{
+    return QLocale::system().name().toStdString();
+}
+
+// --- registry stand-in ---------------------------------------------------------------------
+
+std::string QtPlatform::registryPath() const
+{
+    return windowsDir() + "/registry";
+}
+
+std::optional<std::string> QtPlatform::registryRead(const std::string& value) const
+{
+    return RegistryFile(registryPath()).read(value);
+}
+
+bool QtPlatform::registryWrite(const std::string& value, const std::string& data)
+{
+    return RegistryFile(registryPath()).write(value, data);
+}
+
+bool QtPlatform::registryKeyExists() const
+{
+    return RegistryFile(registryPath()).exists();
+}
+
+bool QtPlatform::registryCreateKey()
+{
+    return RegistryFile(registryPath()).create();
+}
+
+// --- files -----------------------------------------------------------------------------------
+
+bool QtPlatform::copyFile(const std::string& from, const std::string& to, bool failIfExists)
+{
+    return FileOps::copyFile(from, to, failIfExists);
+}
+
+bool QtPlatform::moveFile(const std::string& from, const std::string& to)
+{
+    return FileOps::moveFile(from, to);
+}
+
+bool QtPlatform::fileExists(const std::string& path) const
+{
+    return FileOps::fileExists(path);
+}
+
+// --- shell, help, calculator ------------------------------------------------------------------
+
+bool QtPlatform::shellOpen(const std::string& target)
+{
+    const QString text = QString::fromUtf8(target).trimmed();
+    if (text.isEmpty())
+        return false;
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        return openUrl(QUrl(QStringLiteral("http://") + text));
+    // A scheme of two letters or more ("C:" is a drive, not a scheme).
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]+:");
+    const std::string utf8 = text.toStdString();
+    if (utf8[0] != '/' && std::regex_search(utf8, scheme)) {
+        QUrl url(text);
+        return url.isValid() && openUrl(url);
+    }
+    std::error_code ec;
+    const fs::path path = fs::absolute(fs::path(utf8), ec);
+    if (ec || !fs::exists(path, ec))
+        return false;
+    if (isProgram(path)) {
+        return QProcess::startDetached(QString::fromStdString(path.string()), {},
+                                       QString::fromStdString(path.parent_path().string()));
+    }
+    return openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+}
+
+void QtPlatform::showHelp(int context)
+{
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(programDir() + "/Sablo.html"));
+    if (context != 0)
+        url.setFragment(QString::number(context));
+    openUrl(url);
+}
+
+bool QtPlatform::startCalculatorOnTop()
+{
+    QString program;
+    for (const std::string& name : CalculatorWindows::candidates()) {
+        program = QStandardPaths::findExecutable(QString::fromStdString(name));
+        if (!program.isEmpty())
+            break;
+    }
+    if (program.isEmpty())
+        return false;
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, QString(), &pid))
+        return false;
+
+    // The window comes some time after the start: look for it without blocking the program.
+    m_calculatorPid = static_cast<long>(pid);
+    m_calculatorTries = 0;
+    if (!m_calculatorPoll) {
+        m_calculatorPoll = new QTimer(&m_context);
+        m_calculatorPoll->setInterval(kCalculatorPollMs);
+        QObject::connect(m_calculatorPoll, &QTimer::timeout, &m_context, [this] {
+            const int found = CalculatorWindows::keepOnTop(m_calculatorPid);
+            if (found != 0 || ++m_calculatorTries >= kCalculatorPollTries)
+                m_calculatorPoll->stop();
+        });
+    }
+    m_calculatorPoll->start();
+    return true;
+}
+
+// --- clipboard and keyboard --------------------------------------------------------------------
+
+int QtPlatform::setClipboardText(const std::string& text)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 1;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return 1;
+    const QString value = QString::fromUtf8(text);
+    clipboard->setText(value);
+    return clipboard->text() == value ? 0 : 3;
+}
+
+std::optional<std::string> QtPlatform::clipboardText() const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return std::nullopt;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data || !data->hasText())
+        return std::nullopt;
+    return data->text().toStdString();
+}
+
+bool QtPlatform::shiftDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+bool QtPlatform::ctrlDown() const
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+int QtPlatform::doubleClickMs() const
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
