@@ -245,8 +245,9 @@ TEST_F(ResourceModuleTest, EnglishModuleHasTheSameIdsAndSwitchesTheLanguage)
     EXPECT_EQ(FindDialog(282)->caption, "Pause (no more alerts)");
     // Bitmap buttons name their pictures by caption: the same in every language.
     for (const ControlTemplate& c : FindDialog(137)->controls) {
-        if (c.kind == ControlKind::BitmapButton)
+        if (c.kind == ControlKind::BitmapButton) {
             EXPECT_EQ(c.caption, BuiltInResources().dialogs.at(137).findControl(c.id)->caption);
+        }
     }
 
     ResetResourceModule();
