@@ -37,6 +37,40 @@ ModuleState& State()
     return state;
 }
 
+// The program looks its resources up by id and expects to find them: a module
+// must hold every id of the built-in one. Empty when nothing is missing.
+std::string FirstMissingId(const ResourceScript& module, const ResourceScript& builtIn)
+{
+    for (const auto& [id, text] : builtIn.strings.all())
+        if (!module.strings.find(id))
+            return "string " + std::to_string(id);
+    for (const auto& [id, dialog] : builtIn.dialogs) {
+        auto it = module.dialogs.find(id);
+        if (it == module.dialogs.end())
+            return "dialog " + std::to_string(id);
+        for (const ControlTemplate& c : dialog.controls)
+            if (c.id != -1 && !it->second.findControl(c.id))
+                return "control " + std::to_string(c.id) + " of dialog " + std::to_string(id);
+    }
+    for (const auto& [id, menu] : builtIn.menus) {
+        auto it = module.menus.find(id);
+        if (it == module.menus.end())
+            return "menu " + std::to_string(id);
+        std::vector<const std::vector<MenuItem>*> pending = {&menu.items};
+        while (!pending.empty()) {
+            const std::vector<MenuItem>* items = pending.back();
+            pending.pop_back();
+            for (const MenuItem& item : *items) {
+                if (item.popup)
+                    pending.push_back(&item.children);
+                else if (!item.separator && !it->second.findCommand(item.id))
+                    return "command " + std::to_string(item.id) + " of menu " + std::to_string(id);
+            }
+        }
+    }
+    return {};
+}
+
 }   // namespace
 
 bool LoadResourceLibrary(const std::string& path)
@@ -59,6 +93,10 @@ bool LoadResourceLibrary(const std::string& path)
     auto result = ResourceScript::parse(std::string_view(bytes.constData(), size_t(bytes.size())), path);
     if (!result.resources) {
         state.error = result.error;
+        return false;
+    }
+    if (std::string missing = FirstMissingId(*result.resources, *state.builtIn); !missing.empty()) {
+        state.error = path + ": " + missing + " is missing";
         return false;
     }
     state.loaded.push_back(std::make_unique<ResourceScript>(std::move(*result.resources)));

@@ -269,6 +269,18 @@ TEST_F(ResourceModuleTest, BrokenModuleKeepsTheCurrentOne)
     EXPECT_FALSE(LoadResourceLibrary(binary));
     EXPECT_NE(ResourceModuleError().find("zero byte"), std::string::npos) << ResourceModuleError();
     EXPECT_FALSE(LoadResourceLibrary(m_dir.filePath("missing.dll").toStdString()));
+    EXPECT_FALSE(LoadResourceLibrary(m_dir.path().toStdString())) << "a folder";
+
+    // A module that parses but lacks ids the program looks up is refused too.
+    std::string partial = writeFile("partial.dll", "strings\n32841 \"Not any note !\"\nend\n");
+    EXPECT_FALSE(LoadResourceLibrary(partial));
+    EXPECT_EQ(ResourceModuleError(), partial + ": string 105 is missing");
+    QFile englishFile(QString::fromStdString(kEnglishModule));
+    ASSERT_TRUE(englishFile.open(QIODevice::ReadOnly));
+    QByteArray withoutQuit = englishFile.readAll().replace("    item 32790 \"&Quit\"\n", "");
+    std::string noQuit = writeFile("noquit.dll", withoutQuit);
+    EXPECT_FALSE(LoadResourceLibrary(noQuit));
+    EXPECT_EQ(ResourceModuleError(), noQuit + ": command 32790 of menu 135 is missing");
     EXPECT_EQ(LoadString(32841), "Aucune note !");
 
     // A good module stays current when a broken one follows, and its
