@@ -1,0 +1,27 @@
+#pragma once
+// A push button drawn with four bitmaps named after its caption: up, down
+// (pressed or checked), focused and disabled (NAMEU, NAMED, NAMEF, NAMEX).
+
+#include <QPixmap>
+#include <QPushButton>
+
+class BitmapButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit BitmapButton(const QString& caption, QWidget* parent = nullptr);
+
+    // Loads the bitmaps of name (any case). False when the up, down or focused
+    // bitmap is missing; the button then draws as a plain button. The disabled
+    // bitmap is optional: without it the up bitmap is drawn greyed.
+    bool loadBitmaps(const QString& name);
+    bool hasBitmaps() const { return !m_up.isNull(); }
+
+    enum class Face { Up, Down, Focused, Disabled };
+    Face face() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap m_up, m_down, m_focused, m_disabled;
+};
