@@ -133,7 +133,7 @@ int main(int argc, char** argv)
 
     NotesMap map;
     const LoadResult result = LoadNotesFile(file, map);
-    if (result.status == LoadResult::Missing || result.status == LoadResult::CannotRead) {
+    if (result.status == LoadResult::Missing) {
         std::fprintf(stderr, "sablo-notes: %s\n", result.detail.c_str());
         return 1;
     }
