@@ -61,6 +61,136 @@ NotesFileFaultHook g_faultHook = nullptr;
 
 int injectedFault(const char* call) { return g_faultHook ? g_faultHook(call) : 0; }
 
+// Fast Windows-1252 <-> UTF-8 for the hot paths of loading and saving; the
+// mapping itself comes from the platform's Cp1252ToUtf8.
+struct Cp1252Table {
+    unsigned char utf8Len[128];
+    char utf8[128][3];
+    char32_t highCodePoint[32]; // the characters of bytes 0x80..0x9F
+
+    Cp1252Table()
+    {
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string u = Cp1252ToUtf8(std::string_view(&byte, 1));
+            utf8Len[b - 0x80] = static_cast<unsigned char>(u.size());
+            std::memcpy(utf8[b - 0x80], u.data(), u.size());
+            if (b < 0xA0) {
+                const auto* q = reinterpret_cast<const unsigned char*>(u.data());
+                highCodePoint[b - 0x80] = u.size() == 2 ? char32_t(((q[0] & 0x1F) << 6) | (q[1] & 0x3F))
+                                                        : char32_t(((q[0] & 0x0F) << 12) | ((q[1] & 0x3F) << 6) | (q[2] & 0x3F));
+            }
+        }
+    }
+};
+
+const Cp1252Table& cp1252()
+{
+    static const Cp1252Table table;
+    return table;
+}
+
+void decodeNarrow(const char* p, size_t n, std::string& out)
+{
+    const Cp1252Table& t = cp1252();
+    size_t extra = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (!(word & 0x8080808080808080ull))
+            continue;
+        for (size_t k = i; k < i + 8; ++k) {
+            const auto b = static_cast<unsigned char>(p[k]);
+            if (b >= 0x80)
+                extra += t.utf8Len[b - 0x80] - 1u;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b >= 0x80)
+            extra += t.utf8Len[b - 0x80] - 1u;
+    }
+    if (extra == 0) {
+        out.assign(p, n);
+        return;
+    }
+    out.resize(n + extra);
+    char* w = out.data();
+    for (size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            *w++ = p[i];
+        } else {
+            const unsigned len = t.utf8Len[b - 0x80];
+            std::memcpy(w, t.utf8[b - 0x80], len);
+            w += len;
+        }
+    }
+}
+
+// Windows-1252 byte of a code point, or -1.
+int cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    const Cp1252Table& t = cp1252();
+    for (int k = 0; k < 32; ++k)
+        if (t.highCodePoint[k] == c)
+            return 0x80 + k;
+    return -1;
+}
+
+// Encodes UTF-8 as Windows-1252 into w (room for s.size() bytes); returns the
+// number of bytes written, or -1 when some character has no Windows-1252 byte
+// or the text is not UTF-8.
+long encodeNarrow(std::string_view s, char* w)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    char* const start = w;
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        // Runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            std::memcpy(w, &word, 8);
+            p += 8;
+            w += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *w++ = static_cast<char>(b);
+            ++p;
+            continue;
+        }
+        char32_t c;
+        if ((b & 0xE0) == 0xC0 && end - p >= 2 && cont(p[1])) {
+            c = char32_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            if (c < 0x80)
+                return -1;
+            p += 2;
+        } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && cont(p[1]) && cont(p[2])) {
+            c = char32_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (c < 0x800)
+                return -1;
+            p += 3;
+        } else {
+            return -1; // four-byte characters are never in Windows-1252
+        }
+        const int byte = cp1252Byte(c);
+        if (byte < 0)
+            return -1;
+        *w++ = static_cast<char>(byte);
+    }
+    return w - start;
+}
+
 // ---------------------------------------------------------------- reading
 
 class Reader {
@@ -94,7 +224,7 @@ public:
         const char* p = m_bytes.data() + m_pos;
         m_pos += bytes;
         if (!wide) {
-            out = Cp1252ToUtf8(std::string_view(p, bytes));
+            decodeNarrow(p, bytes, out);
             return true;
         }
         std::u16string units(length, u'\0');
@@ -175,36 +305,51 @@ int messageFor(LoadResult::Status status)
 
 // ---------------------------------------------------------------- writing
 
-void putLength(std::string& out, uint64_t length)
+// Writes the length form of a string at w; returns its size (1, 3 or 7).
+size_t putLengthAt(char* w, uint64_t length)
 {
     if (length < 0xFF) {
-        out += static_cast<char>(length);
-    } else if (length < 0xFFFE) {
-        out += '\xFF';
-        out += static_cast<char>(length & 0xFF);
-        out += static_cast<char>(length >> 8);
-    } else {
-        const auto l = static_cast<uint32_t>(length);
-        out.append("\xFF\xFF\xFF", 3);
-        out.append(reinterpret_cast<const char*>(&l), 4);
+        w[0] = static_cast<char>(length);
+        return 1;
     }
+    w[0] = '\xFF';
+    if (length < 0xFFFE) {
+        w[1] = static_cast<char>(length & 0xFF);
+        w[2] = static_cast<char>(length >> 8);
+        return 3;
+    }
+    const auto l = static_cast<uint32_t>(length);
+    w[1] = w[2] = '\xFF';
+    std::memcpy(w + 3, &l, 4);
+    return 7;
 }
+
+void putLength(std::string& out, uint64_t length)
+{
+    char buf[7];
+    out.append(buf, putLengthAt(buf, length));
+}
+
+size_t lengthBytes(uint64_t length) { return length < 0xFF ? 1 : length < 0xFFFE ? 3 : 7; }
 
 void putString(std::string& out, const std::string& utf8)
 {
-    bool ascii = true;
-    for (char c : utf8)
-        if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
-    if (ascii) {
-        putLength(out, utf8.size());
-        out += utf8;
+    // The Windows-1252 form is never longer than the UTF-8 text: encode it in
+    // place after room for the longest length it may need, then close the gap.
+    const size_t mark = out.size();
+    const size_t room = lengthBytes(utf8.size());
+    out.resize(mark + room + utf8.size());
+    const long n = encodeNarrow(utf8, out.data() + mark + room);
+    if (n >= 0) {
+        const auto length = static_cast<size_t>(n);
+        const size_t used = lengthBytes(length);
+        if (used < room)
+            std::memmove(out.data() + mark + used, out.data() + mark + room, length);
+        putLengthAt(out.data() + mark, length);
+        out.resize(mark + used + length);
         return;
     }
-    if (auto narrow = Utf8ToCp1252(utf8)) {
-        putLength(out, narrow->size());
-        out += *narrow;
-        return;
-    }
+    out.resize(mark);
     const std::u16string units = Utf8ToUtf16(utf8);
     out.append("\xFF\xFE\xFF", 3);
     putLength(out, units.size());

@@ -9,8 +9,10 @@
 // bucket 0 to 16, each chain from head to tail.
 //
 // With 100,000 notes each chain holds thousands of entries, so lookups go through
-// an auxiliary hash index and the chains are doubly linked: insert, find and
-// remove are O(1) while the chains only give the order.
+// an auxiliary open-addressing index and the chains are doubly linked: insert,
+// find and remove are O(1) while the chains only give the order. Records live in
+// blocks allocated in insertion order (a loaded map lies in file order in memory),
+// which keeps loading, saving and walking the map cache-friendly.
 
 #include "notes/CAlarm.h"
 
@@ -18,20 +20,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class NotesMap {
     struct Node {
+        std::string key;
         CAlarm note;
-        const std::string* key = nullptr; // the index's own key, stable for the node's life
         Node* prev = nullptr;
-        Node* next = nullptr;
+        Node* next = nullptr; // in the bucket chain; in the free list for unused nodes
         int bucket = 0;
+    };
+    struct Slot {
+        Node* node = nullptr;
+        uint64_t hash = 0;
     };
 
 public:
@@ -46,8 +52,8 @@ public:
     NotesMap& operator=(NotesMap&& other) noexcept;
     ~NotesMap() = default;
 
-    size_t size() const { return m_index.size(); }
-    bool empty() const { return m_index.empty(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
 
     const CAlarm* find(const std::string& key) const;
     CAlarm* find(const std::string& key);
@@ -57,7 +63,7 @@ public:
     bool remove(const std::string& key);
     void clear();
     // Room for n notes without rehashing the index.
-    void reserve(size_t n) { m_index.reserve(n); }
+    void reserve(size_t n);
 
     // Keys in iteration order.
     std::vector<std::string> keys() const;
@@ -70,7 +76,7 @@ public:
         using difference_type = std::ptrdiff_t;
 
         const_iterator() = default;
-        reference operator*() const { return {*m_node->key, m_node->note}; }
+        reference operator*() const { return {m_node->key, m_node->note}; }
         const_iterator& operator++();
         const_iterator operator++(int) { auto old = *this; ++*this; return old; }
         friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_node == b.m_node; }
@@ -109,10 +115,21 @@ public:
     }
 
 private:
+    static uint64_t indexHash(std::string_view key);
     void copyFrom(const NotesMap& other);
     void unlink(Node& node);
     const Node* firstFrom(int bucket) const;
+    size_t findSlot(std::string_view key, uint64_t hash) const; // slot of the key, or of the gap to fill
+    void growIndex(size_t minSlots);
+    Node* newNode();
+    void freeNode(Node* node);
+    void stealFrom(NotesMap& other);
 
-    std::unordered_map<std::string, Node> m_index; // nodes never move while in the map
+    std::vector<Slot> m_slots;                   // power-of-two size, at most half full
+    std::vector<std::unique_ptr<Node[]>> m_blocks;
+    size_t m_blockUsed = 0;                      // nodes handed out from the last block
+    size_t m_blockSize = 0;
+    Node* m_free = nullptr;                      // removed nodes, reused first
+    size_t m_size = 0;
     std::array<Node*, kBuckets> m_heads{};
 };
