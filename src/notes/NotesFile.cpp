@@ -117,7 +117,17 @@ void decodeNarrow(const char* p, size_t n, std::string& out)
     }
     out.resize(n + extra);
     char* w = out.data();
-    for (size_t i = 0; i < n; ++i) {
+    for (i = 0; i < n; ++i) {
+        if (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                std::memcpy(w, &word, 8);
+                w += 8;
+                i += 7;
+                continue;
+            }
+        }
         const auto b = static_cast<unsigned char>(p[i]);
         if (b < 0x80) {
             *w++ = p[i];
@@ -481,7 +491,10 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
     std::string key;
     CAlarm record;
     for (uint64_t i = 0; i < count && !in.failed(); ++i) {
-        const bool complete = in.string(key, "key") && in.string(record.m_text, "text") &&
+        const bool haveKey = in.string(key, "key");
+        if (haveKey)
+            map.prefetch(key);
+        const bool complete = haveKey && in.string(record.m_text, "text") &&
             in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm") &&
             in.string(record.m_key, "record key") && in.i32(record.m_rect.left, "rectangle") &&
             in.i32(record.m_rect.top, "rectangle") && in.i32(record.m_rect.right, "rectangle") &&

@@ -65,6 +65,14 @@ public:
     // Room for n notes without rehashing the index.
     void reserve(size_t n);
 
+    // Hint that key is about to be looked up or stored (loading uses it to
+    // fetch the index entry while it reads the rest of a record).
+    void prefetch(std::string_view key) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[indexHash(key) & (m_slots.size() - 1)]);
+    }
+
     // Keys in iteration order.
     std::vector<std::string> keys() const;
 
