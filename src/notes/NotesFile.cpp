@@ -1,0 +1,750 @@
+// The data file ("Sablo.dat") holds the notes map and nothing else.
+//
+// Format: no header, version, checksum or terminator; integers little-endian,
+// doubles IEEE-754 little-endian.
+//
+//   count N      u16 N when N < 0xFFFF, else u16 0xFFFF then u32 N
+//   N entries, in map iteration order:
+//     key        string
+//     m_text     string
+//     m_alarm    i32 status (0 valid, 1 invalid, 2 null), then the double
+//     m_key      string (equals the key)
+//     m_rect     i32 left, top, right, bottom
+//     m_typeCount i32 (count * 100 + type)
+//
+// A string is its length L then its bytes, no terminator:
+//   L 0..254          one byte L
+//   L 255..65533      0xFF, u16 L
+//   L 65534 and more  0xFF, u16 0xFFFF, u32 L
+// Narrow strings are Windows-1252. The wide form is 0xFF, u16 0xFFFE, then a
+// second length from the same table counting UTF-16LE units, then 2 * L bytes.
+// The writer uses the narrow form whenever every character of the text exists
+// in Windows-1252 (so French notes are byte for byte what older versions wrote)
+// and the wide form otherwise, so nothing typed is lost.
+//
+// Reading stops after the N-th entry: bytes after it are ignored (files once
+// written in place over a longer file keep the old tail). A key read twice keeps
+// the record read last.
+//
+// Example: one note, key 050312143005, text "Appeler le garage", alarm 38424.375
+// (13 March 2005 09:00), rect 200,150,706,597, typeCount 3 is 78 bytes:
+//   01 00 | 0C "050312143005" | 11 "Appeler le garage" | 00 00 00 00 |
+//   00 00 00 00 0C C3 E2 40 | 0C "050312143005" | C8 00 00 00 96 00 00 00 |
+//   C2 02 00 00 55 02 00 00 | 03 00 00 00
+
+#include "notes/NotesFile.h"
+
+#include "platform/Cp1252.h"
+#include "res/Strings.h"
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little, "the data file is read and written as host memory");
+
+namespace {
+
+// Smallest possible entry: three empty strings (1 byte each) and 32 bytes of
+// fixed fields. Bounds what a count may reserve.
+constexpr size_t kMinEntryBytes = 3 + 12 + 16 + 4;
+
+NotesFileFaultHook g_faultHook = nullptr;
+
+int injectedFault(const char* call) { return g_faultHook ? g_faultHook(call) : 0; }
+
+// Fast Windows-1252 <-> UTF-8 for the hot paths of loading and saving; the
+// mapping itself comes from the platform's Cp1252ToUtf8.
+struct Cp1252Table {
+    unsigned char utf8Len[128];
+    char utf8[128][3];
+    char32_t highCodePoint[32]; // the characters of bytes 0x80..0x9F
+
+    Cp1252Table()
+    {
+        for (int b = 0x80; b < 0x100; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string u = Cp1252ToUtf8(std::string_view(&byte, 1));
+            utf8Len[b - 0x80] = static_cast<unsigned char>(u.size());
+            std::memcpy(utf8[b - 0x80], u.data(), u.size());
+            if (b < 0xA0) {
+                const auto* q = reinterpret_cast<const unsigned char*>(u.data());
+                highCodePoint[b - 0x80] = u.size() == 2 ? char32_t(((q[0] & 0x1F) << 6) | (q[1] & 0x3F))
+                                                        : char32_t(((q[0] & 0x0F) << 12) | ((q[1] & 0x3F) << 6) | (q[2] & 0x3F));
+            }
+        }
+    }
+};
+
+const Cp1252Table& cp1252()
+{
+    static const Cp1252Table table;
+    return table;
+}
+
+void decodeNarrow(const char* p, size_t n, std::string& out)
+{
+    const Cp1252Table& t = cp1252();
+    size_t extra = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (!(word & 0x8080808080808080ull))
+            continue;
+        for (size_t k = i; k < i + 8; ++k) {
+            const auto b = static_cast<unsigned char>(p[k]);
+            if (b >= 0x80)
+                extra += t.utf8Len[b - 0x80] - 1u;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b >= 0x80)
+            extra += t.utf8Len[b - 0x80] - 1u;
+    }
+    if (extra == 0) {
+        out.assign(p, n);
+        return;
+    }
+    out.resize(n + extra);
+    char* w = out.data();
+    for (i = 0; i < n; ++i) {
+        if (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (!(word & 0x8080808080808080ull)) {
+                std::memcpy(w, &word, 8);
+                w += 8;
+                i += 7;
+                continue;
+            }
+        }
+        const auto b = static_cast<unsigned char>(p[i]);
+        if (b < 0x80) {
+            *w++ = p[i];
+        } else {
+            const unsigned len = t.utf8Len[b - 0x80];
+            std::memcpy(w, t.utf8[b - 0x80], len);
+            w += len;
+        }
+    }
+}
+
+// Windows-1252 byte of a code point, or -1.
+int cp1252Byte(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<int>(c);
+    const Cp1252Table& t = cp1252();
+    for (int k = 0; k < 32; ++k)
+        if (t.highCodePoint[k] == c)
+            return 0x80 + k;
+    return -1;
+}
+
+// Encodes UTF-8 as Windows-1252 into w (room for s.size() bytes); returns the
+// number of bytes written, or -1 when some character has no Windows-1252 byte
+// or the text is not UTF-8.
+long encodeNarrow(std::string_view s, char* w)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    char* const start = w;
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        // Runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            std::memcpy(w, &word, 8);
+            p += 8;
+            w += 8;
+        }
+        if (p == end)
+            break;
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            *w++ = static_cast<char>(b);
+            ++p;
+            continue;
+        }
+        char32_t c;
+        if ((b & 0xE0) == 0xC0 && end - p >= 2 && cont(p[1])) {
+            c = char32_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+            if (c < 0x80)
+                return -1;
+            p += 2;
+        } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && cont(p[1]) && cont(p[2])) {
+            c = char32_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            if (c < 0x800)
+                return -1;
+            p += 3;
+        } else {
+            return -1; // four-byte characters are never in Windows-1252
+        }
+        const int byte = cp1252Byte(c);
+        if (byte < 0)
+            return -1;
+        *w++ = static_cast<char>(byte);
+    }
+    return w - start;
+}
+
+// ---------------------------------------------------------------- reading
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool failed() const { return m_failed; }
+    size_t pos() const { return m_pos; }
+    LoadResult::Status status() const { return m_status; }
+    uint64_t failOffset() const { return m_failOffset; }
+    const std::string& failDetail() const { return m_failDetail; }
+    size_t remaining() const { return m_bytes.size() - m_pos; }
+
+    bool u16(uint16_t& v, const char* what) { return fixed(&v, 2, what); }
+    bool u32(uint32_t& v, const char* what) { return fixed(&v, 4, what); }
+    bool i32(int32_t& v, const char* what) { return fixed(&v, 4, what); }
+    bool f64(double& v, const char* what) { return fixed(&v, 8, what); }
+
+    bool string(std::string& out, const char* what)
+    {
+        const size_t start = m_pos;
+        uint64_t length = 0;
+        bool wide = false;
+        if (!stringLength(length, wide, true, what))
+            return false;
+        const uint64_t bytes = wide ? length * 2 : length;
+        if (bytes > remaining())
+            return fail(LoadResult::Truncated, start,
+                        std::string(what) + " of " + std::to_string(bytes) + " bytes, only " +
+                            std::to_string(remaining()) + " left");
+        const char* p = m_bytes.data() + m_pos;
+        m_pos += bytes;
+        if (!wide) {
+            decodeNarrow(p, bytes, out);
+            return true;
+        }
+        std::u16string units(length, u'\0');
+        std::memcpy(units.data(), p, bytes);
+        out = Utf16ToUtf8(units);
+        return true;
+    }
+
+    bool fail(LoadResult::Status status, uint64_t offset, std::string detail)
+    {
+        m_failed = true;
+        m_status = status;
+        m_failOffset = offset;
+        m_failDetail = std::move(detail);
+        return false;
+    }
+
+private:
+    bool fixed(void* v, size_t n, const char* what)
+    {
+        if (remaining() < n)
+            return fail(LoadResult::Truncated, m_pos,
+                        std::string(what) + " needs " + std::to_string(n) + " bytes, only " +
+                            std::to_string(remaining()) + " left");
+        std::memcpy(v, m_bytes.data() + m_pos, n);
+        m_pos += n;
+        return true;
+    }
+
+    bool stringLength(uint64_t& length, bool& wide, bool wideAllowed, const char* what)
+    {
+        const size_t start = m_pos;
+        if (remaining() < 1)
+            return fail(LoadResult::Truncated, start, std::string(what) + ": no length byte left");
+        const auto b = static_cast<unsigned char>(m_bytes[m_pos++]);
+        if (b < 0xFF) {
+            length = b;
+            return true;
+        }
+        uint16_t w = 0;
+        if (!u16(w, what))
+            return false;
+        if (w == 0xFFFE) {
+            if (!wideAllowed)
+                return fail(LoadResult::BadFormat, start, std::string(what) + ": wide marker inside a wide length");
+            wide = true;
+            bool nested = false;
+            return stringLength(length, nested, false, what);
+        }
+        if (w < 0xFFFF) {
+            length = w;
+            return true;
+        }
+        uint32_t d = 0;
+        if (!u32(d, what))
+            return false;
+        length = d;
+        return true;
+    }
+
+    std::string_view m_bytes;
+    size_t m_pos = 0;
+    bool m_failed = false;
+    LoadResult::Status m_status = LoadResult::Ok;
+    uint64_t m_failOffset = 0;
+    std::string m_failDetail;
+};
+
+int messageFor(LoadResult::Status status)
+{
+    switch (status) {
+    case LoadResult::Truncated: return kMsgFileEndReached;
+    case LoadResult::BadFormat: return kMsgBadFormat;
+    case LoadResult::CannotRead: return kMsgFileGeneric;
+    default: return 0;
+    }
+}
+
+// ---------------------------------------------------------------- writing
+
+// Writes the length form of a string at w; returns its size (1, 3 or 7).
+size_t putLengthAt(char* w, uint64_t length)
+{
+    if (length < 0xFF) {
+        w[0] = static_cast<char>(length);
+        return 1;
+    }
+    w[0] = '\xFF';
+    if (length < 0xFFFE) {
+        w[1] = static_cast<char>(length & 0xFF);
+        w[2] = static_cast<char>(length >> 8);
+        return 3;
+    }
+    const auto l = static_cast<uint32_t>(length);
+    w[1] = w[2] = '\xFF';
+    std::memcpy(w + 3, &l, 4);
+    return 7;
+}
+
+void putLength(std::string& out, uint64_t length)
+{
+    char buf[7];
+    out.append(buf, putLengthAt(buf, length));
+}
+
+size_t lengthBytes(uint64_t length) { return length < 0xFF ? 1 : length < 0xFFFE ? 3 : 7; }
+
+void putString(std::string& out, const std::string& utf8)
+{
+    // The Windows-1252 form is never longer than the UTF-8 text: encode it in
+    // place after room for the longest length it may need, then close the gap.
+    const size_t mark = out.size();
+    const size_t room = lengthBytes(utf8.size());
+    out.resize(mark + room + utf8.size());
+    const long n = encodeNarrow(utf8, out.data() + mark + room);
+    if (n >= 0) {
+        const auto length = static_cast<size_t>(n);
+        const size_t used = lengthBytes(length);
+        if (used < room)
+            std::memmove(out.data() + mark + used, out.data() + mark + room, length);
+        putLengthAt(out.data() + mark, length);
+        out.resize(mark + used + length);
+        return;
+    }
+    out.resize(mark);
+    const std::u16string units = Utf8ToUtf16(utf8);
+    out.append("\xFF\xFE\xFF", 3);
+    putLength(out, units.size());
+    out.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+}
+
+template <class T>
+void putFixed(std::string& out, T v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+bool writeAll(int fd, const char* p, size_t left, int& err)
+{
+    while (left > 0) {
+        ssize_t n;
+        if (int e = injectedFault("write")) {
+            errno = e;
+            n = -1;
+        } else {
+            n = ::write(fd, p, left);
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            err = errno;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool syncAndClose(int fd, int& err)
+{
+    int rc;
+    if (int e = injectedFault("fsync")) {
+        errno = e;
+        rc = -1;
+    } else {
+        rc = ::fsync(fd);
+    }
+    if (rc != 0) {
+        err = errno;
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        err = errno;
+        return false;
+    }
+    return true;
+}
+
+WriteResult failure(WriteResult::Status status, int err, const std::string& what)
+{
+    WriteResult r;
+    r.status = status;
+    r.error = err;
+    r.detail = what + ": " + std::strerror(err);
+    return r;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& path)
+{
+    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+WriteResult writeInPlace(const std::string& image, const std::string& path, OpenMode mode)
+{
+    int fd;
+    if (int e = injectedFault("open-in-place")) {
+        errno = e;
+        fd = -1;
+    } else {
+        const int flags = O_WRONLY | O_CLOEXEC | (mode == OpenMode::CreateIfMissing ? O_CREAT : 0);
+        fd = ::open(path.c_str(), flags, 0666);
+    }
+    if (fd < 0)
+        return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
+    int err = 0;
+    if (!writeAll(fd, image.data(), image.size(), err) || ::ftruncate(fd, static_cast<off_t>(image.size())) != 0) {
+        if (!err)
+            err = errno;
+        ::close(fd);
+        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
+    }
+    if (!syncAndClose(fd, err))
+        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
+    WriteResult r;
+    r.inPlace = true;
+    return r;
+}
+
+bool folderNotWritable(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+} // namespace
+
+void SetNotesFileFaultHook(NotesFileFaultHook hook) { g_faultHook = hook; }
+
+LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
+{
+    LoadResult result;
+    Reader in(bytes);
+    uint64_t count = 0;
+    uint16_t shortCount = 0;
+    if (in.u16(shortCount, "note count")) {
+        count = shortCount;
+        uint32_t longCount = 0;
+        if (shortCount == 0xFFFF && in.u32(longCount, "note count"))
+            count = longCount;
+    }
+    if (!in.failed())
+        map.reserve(map.size() + static_cast<size_t>(std::min<uint64_t>(count, in.remaining() / kMinEntryBytes)));
+
+    std::string key;
+    CAlarm record;
+    for (uint64_t i = 0; i < count && !in.failed(); ++i) {
+        const bool haveKey = in.string(key, "key");
+        if (haveKey)
+            map.prefetch(key);
+        const bool complete = haveKey && in.string(record.m_text, "text") &&
+            in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm") &&
+            in.string(record.m_key, "record key") && in.i32(record.m_rect.left, "rectangle") &&
+            in.i32(record.m_rect.top, "rectangle") && in.i32(record.m_rect.right, "rectangle") &&
+            in.i32(record.m_rect.bottom, "rectangle") && in.i32(record.m_typeCount, "type and count");
+        if (!complete) {
+            result.status = in.status();
+            result.offset = in.failOffset();
+            result.detail = "entry " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " +
+                in.failDetail() + " (byte " + std::to_string(in.failOffset()) + ")";
+            break;
+        }
+        map[key] = std::move(record);
+        record = CAlarm{};
+        ++result.notesRead;
+    }
+    if (in.failed() && result.status == LoadResult::Ok) { // the count itself
+        result.status = in.status();
+        result.offset = in.failOffset();
+        result.detail = in.failDetail() + " (byte " + std::to_string(in.failOffset()) + ")";
+    }
+    result.messageId = messageFor(result.status);
+    return result;
+}
+
+LoadResult LoadNotesFile(const std::string& path, NotesMap& map)
+{
+    LoadResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == ENOENT || err == ENOTDIR) {
+            result.status = LoadResult::Missing;
+        } else {
+            result.status = LoadResult::CannotRead;
+            result.messageId = (err == EACCES || err == EPERM) ? kMsgFileAccessDenied : kMsgFileGeneric;
+        }
+        result.detail = "cannot open " + path + ": " + std::strerror(err);
+        return result;
+    }
+    std::string bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    char chunk[65536];
+    for (;;) {
+        // Regular files are read straight into the buffer in one go.
+        const size_t room = bytes.capacity() - bytes.size();
+        ssize_t n;
+        if (room >= sizeof chunk) {
+            const size_t old = bytes.size();
+            bytes.resize(bytes.capacity());
+            n = ::read(fd, bytes.data() + old, room);
+            bytes.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
+        } else {
+            n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0)
+                bytes.append(chunk, static_cast<size_t>(n));
+        }
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            result.status = LoadResult::CannotRead;
+            result.messageId = kMsgFileGeneric;
+            result.offset = bytes.size();
+            result.detail = "cannot read " + path + ": " + std::strerror(err);
+            return result;
+        }
+    }
+    ::close(fd);
+    return ReadNotes(bytes, map);
+}
+
+std::string LoadErrorMessage(const LoadResult& result, const std::string& path)
+{
+    if (result.ok() || result.status == LoadResult::Missing)
+        return {};
+    std::string message = FormatString(result.messageId, path);
+    if (!message.empty())
+        return message;
+    switch (result.status) {
+    case LoadResult::Truncated:
+        return "The notes file " + path + " ends too early (byte " + std::to_string(result.offset) +
+            "); " + std::to_string(result.notesRead) + " notes could be read.";
+    case LoadResult::BadFormat:
+        return "The notes file " + path + " is damaged at byte " + std::to_string(result.offset) + "; " +
+            std::to_string(result.notesRead) + " notes could be read.";
+    default:
+        return "The notes file " + path + " cannot be read (" + result.detail + ").";
+    }
+}
+
+std::string SerializeNotes(const NotesMap& map)
+{
+    std::string out;
+    // Most notes are short: one allocation covers typical maps.
+    out.reserve(6 + map.size() * 160);
+    if (map.size() < 0xFFFF) {
+        putFixed(out, static_cast<uint16_t>(map.size()));
+    } else {
+        putFixed(out, static_cast<uint16_t>(0xFFFF));
+        putFixed(out, static_cast<uint32_t>(map.size()));
+    }
+    for (const auto& [key, note] : map) {
+        putString(out, key);
+        putString(out, note.m_text);
+        putFixed(out, note.m_alarm.m_status);
+        putFixed(out, note.m_alarm.m_dt);
+        putString(out, note.m_key);
+        putFixed(out, note.m_rect.left);
+        putFixed(out, note.m_rect.top);
+        putFixed(out, note.m_rect.right);
+        putFixed(out, note.m_rect.bottom);
+        putFixed(out, note.m_typeCount);
+    }
+    return out;
+}
+
+WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode)
+{
+    // Through a symbolic link the file it points to is replaced, not the link.
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (!exists) {
+        if (errno != ENOENT)
+            return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
+        if (mode == OpenMode::ExistingOnly)
+            return failure(WriteResult::CannotOpen, ENOENT, "cannot open " + path);
+    } else if (!S_ISREG(st.st_mode)) {
+        return failure(WriteResult::CannotOpen, EISDIR, "not a regular file: " + path);
+    } else if (::access(target.c_str(), W_OK) != 0) {
+        return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
+    }
+
+    const std::string image = SerializeNotes(map);
+
+    std::string temp;
+    int fd = -1;
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+        if (int e = injectedFault("create")) {
+            errno = e;
+        } else {
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        }
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        if (folderNotWritable(errno))
+            return writeInPlace(image, target, mode);
+        return failure(WriteResult::WriteFailed, errno, "cannot create a file beside " + path);
+    }
+    if (exists) {
+        ::fchmod(fd, st.st_mode & 07777);
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Another owner cannot be given away without privileges; the mode is kept.
+        }
+    }
+
+    int err = 0;
+    if (!writeAll(fd, image.data(), image.size(), err)) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
+    }
+    if (!syncAndClose(fd, err)) {
+        ::unlink(temp.c_str());
+        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
+    }
+    int rc;
+    if (int e = injectedFault("rename")) {
+        errno = e;
+        rc = -1;
+    } else {
+        rc = ::rename(temp.c_str(), target.c_str());
+    }
+    if (rc != 0) {
+        err = errno;
+        ::unlink(temp.c_str());
+        return failure(WriteResult::WriteFailed, err, "cannot replace " + path);
+    }
+    syncFolder(target);
+    return {};
+}
+
+std::string KeepDamagedFileAside(const std::string& path, std::time_t now)
+{
+    const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {};
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return {};
+    }
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    const std::string base = path + ".damaged-" + stamp;
+
+    std::string copy;
+    int out = -1;
+    for (int n = 1; n <= 1000 && out < 0; ++n) {
+        copy = n == 1 ? base : base + "-" + std::to_string(n);
+        out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0666);
+        if (out < 0 && errno != EEXIST)
+            break;
+    }
+    if (out < 0) {
+        ::close(in);
+        return {};
+    }
+    bool ok = true;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        int err = 0;
+        if (!writeAll(out, buf, static_cast<size_t>(n), err)) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    int err = 0;
+    if (!ok)
+        ::close(out);
+    if (!ok || !syncAndClose(out, err)) {
+        ::unlink(copy.c_str());
+        return {};
+    }
+    return copy;
+}

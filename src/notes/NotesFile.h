@@ -1,0 +1,75 @@
+#pragma once
+// Reading and writing the data file that holds the notes map (format described
+// in NotesFile.cpp).
+
+#include "notes/NotesMap.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Resource message ids shown for a load failure (%1 = the file's path).
+enum NotesFileMessage : int {
+    kMsgFileGeneric = 61857,      // the file could not be read
+    kMsgFileAccessDenied = 61861, // no permission to read it
+    kMsgFileEndReached = 61870,   // "Tentative d'accès à %1 après sa fin."
+    kMsgBadFormat = 61877,        // bytes that are not a data file
+};
+
+struct LoadResult {
+    enum Status { Ok, Missing, CannotRead, Truncated, BadFormat };
+    Status status = Ok;
+    int messageId = 0;         // resource message to show; 0 for Ok and Missing
+    uint64_t offset = 0;       // byte offset of the item that could not be read
+    size_t notesRead = 0;      // complete entries read (and stored) before stopping
+    std::string detail;        // English, for logs and the command-line tool
+
+    bool ok() const { return status == Ok; }
+};
+
+// Reads a data file image into map (entries are stored as they are read, so on
+// failure the notes before the damage stay in the map). Never reads or
+// allocates beyond the bytes given.
+LoadResult ReadNotes(std::string_view bytes, NotesMap& map);
+// Same from a file. A missing file is status Missing (no message: first start).
+LoadResult LoadNotesFile(const std::string& path, NotesMap& map);
+// The message for the user: the resource string with the path in it, or an
+// English one naming the path and the offset when the string is not available.
+std::string LoadErrorMessage(const LoadResult& result, const std::string& path);
+
+// The whole file image of the map.
+std::string SerializeNotes(const NotesMap& map);
+
+enum class OpenMode {
+    CreateIfMissing, // saving a note: a missing file is created
+    ExistingOnly,    // deleting a note: the file must already exist
+};
+
+struct WriteResult {
+    enum Status { Ok, CannotOpen, WriteFailed };
+    Status status = Ok;
+    int error = 0;          // errno of the failing call
+    bool inPlace = false;   // the folder was not writable: the file was rewritten where it lies
+    std::string detail;     // English
+
+    bool ok() const { return status == Ok; }
+};
+
+// Writes the whole map. The file is replaced atomically: a new file is written
+// beside it, flushed to disk and renamed over the old one, keeping the old
+// file's permissions, so a failure at any point leaves the old file whole. Only
+// where the folder is not writable is the file rewritten in place. A file that
+// exists but is not writable is CannotOpen (nothing is written).
+WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode);
+
+// Copies a file that failed to load to "<path>.damaged-YYYYMMDD-HHMMSS" (local
+// time of now), or with "-2", "-3"... added when that name is taken. Returns the
+// copy's path, or "" when the copy could not be made.
+std::string KeepDamagedFileAside(const std::string& path, std::time_t now);
+
+// Fault injection for tests: when set, called before the writer's system calls
+// with their name ("create", "write", "fsync", "rename", "open-in-place"); a
+// non-zero return makes that call fail with that errno.
+using NotesFileFaultHook = int (*)(const char* call);
+void SetNotesFileFaultHook(NotesFileFaultHook hook);

@@ -1,0 +1,145 @@
+// Loading and saving the data file at 1,000, 10,000 and 100,000 notes, against a
+// baseline that writes the same bytes with a single write call (and fsync, as the
+// save does).
+
+#include "notes/NotesFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+const char* const kWords[] = {
+    "Appeler", "le", "garage", "rendez-vous", "chez", "dentiste", "r\xC3\xA9union", "\xC3\xA9quipe",
+    "acheter", "pain", "f\xC3\xAAte", "anniversaire", "de", "Andr\xC3\xA9", "pr\xC3\xA9parer", "dossier",
+    "imp\xC3\xB4ts", "payer", "facture", "\xC3\xA9lectricit\xC3\xA9", "rappeler", "m\xC3\xA9" "decin", "\xC3\xA0",
+    "9 h 30", "demain", "cong\xC3\xA9s", "No\xC3\xABl", "r\xC3\xA9server", "train", "pour", "Lyon", "caf\xC3\xA9"};
+
+NotesMap makeNotes(int n)
+{
+    std::mt19937 rng(42);
+    NotesMap map;
+    map.reserve(n);
+    long long key = 200101000000LL;
+    for (int i = 0; i < n; ++i) {
+        key += 1 + rng() % 5000;
+        const std::string k = std::to_string(key);
+        CAlarm& a = map[k];
+        const size_t length = 60 + rng() % 141;
+        while (a.m_text.size() < length) {
+            if (!a.m_text.empty())
+                a.m_text += rng() % 8 == 0 ? "\r\n" : " ";
+            a.m_text += kWords[rng() % std::size(kWords)];
+        }
+        a.m_alarm = DateTime(38000 + rng() % 9000 + (rng() % 1440) / 1440.0);
+        a.m_key = k;
+        a.m_rect = {int32_t(rng() % 800), int32_t(rng() % 600), int32_t(800 + rng() % 400), int32_t(600 + rng() % 300)};
+        a.m_typeCount = int32_t(rng() % 13 + 100 * (rng() % 3));
+    }
+    return map;
+}
+
+// As the program holds them: read from the data file at start-up.
+const NotesMap& notes(int n)
+{
+    static std::map<int, NotesMap> cache;
+    auto it = cache.find(n);
+    if (it == cache.end()) {
+        NotesMap loaded;
+        ReadNotes(SerializeNotes(makeNotes(n)), loaded);
+        it = cache.emplace(n, std::move(loaded)).first;
+    }
+    return it->second;
+}
+
+std::string pathFor(const char* what, int n)
+{
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/sablo-bench-" + what + "-" + std::to_string(n) + ".dat";
+}
+
+void BM_Load(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = pathFor("load", n);
+    if (!WriteNotesFile(notes(n), path, OpenMode::CreateIfMissing).ok()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        auto map = std::make_unique<NotesMap>();
+        const LoadResult r = LoadNotesFile(path, *map);
+        if (!r.ok() || map->size() != notes(n).size())
+            state.SkipWithError("load failed");
+        // Freeing the map is not part of loading (the program frees it at exit).
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    unlink(path.c_str());
+}
+
+void BM_Save(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const NotesMap& map = notes(n);
+    const std::string path = pathFor("save", n);
+    for (auto _ : state) {
+        if (!WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok())
+            state.SkipWithError("save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    unlink(path.c_str());
+}
+
+void writeOnce(benchmark::State& state, bool sync)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string image = SerializeNotes(notes(n));
+    const std::string path = pathFor("baseline", n);
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size()) ||
+            (sync && fsync(fd) != 0))
+            state.SkipWithError("baseline write failed");
+        close(fd);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(image.size()));
+    unlink(path.c_str());
+}
+
+void BM_BaselineWrite(benchmark::State& state) { writeOnce(state, true); }
+void BM_BaselineWriteNoSync(benchmark::State& state) { writeOnce(state, false); }
+
+// Serialising a map built note by note in key order: its records lie in memory
+// in an order unrelated to the iteration order.
+void BM_SerializeBuilt(benchmark::State& state)
+{
+    const NotesMap map = makeNotes(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SerializeNotes(map));
+}
+
+void BM_Serialize(benchmark::State& state)
+{
+    const NotesMap& map = notes(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SerializeNotes(map));
+}
+
+} // namespace
+
+BENCHMARK(BM_Load)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BaselineWriteNoSync)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeBuilt)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Serialize)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,378 @@
+#include "notes/NotesFile.h"
+
+#include "res/Strings.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string hex(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p;) {
+        if (*p == ' ') { ++p; continue; }
+        out += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+        p += 2;
+    }
+    return out;
+}
+
+// The daily note "Appeler le garage" of 13 March 2005 09:00.
+const std::string kExampleFile = hex(
+    "0100 0C 303530333132313433303035 11 417070656C6572206C6520676172616765"
+    "00000000 000000000CC3E240 0C 303530333132313433303035 C8000000 96000000 C2020000 55020000 03000000");
+
+CAlarm exampleNote(const std::string& key = "050312143005")
+{
+    CAlarm a;
+    a.m_text = "Appeler le garage";
+    a.m_alarm = DateTime(38424.375);
+    a.m_key = key;
+    a.m_rect = {200, 150, 706, 597};
+    a.m_typeCount = 3;
+    return a;
+}
+
+NotesMap oneNote(const std::string& text, const std::string& key = "050312143005")
+{
+    NotesMap map;
+    map[key] = exampleNote(key);
+    map[key].m_text = text;
+    return map;
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class NotesFileDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/sablo-notes-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        file = dir / "Sablo.dat";
+    }
+    void TearDown() override
+    {
+        SetNotesFileFaultHook(nullptr);
+        fs::permissions(dir, fs::perms::owner_all);
+        fs::remove_all(dir);
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    fs::path dir, file;
+};
+
+} // namespace
+
+TEST(NotesFile, WorkedExampleBothWays)
+{
+    ASSERT_EQ(kExampleFile.size(), 78u);
+    EXPECT_EQ(SerializeNotes(oneNote("Appeler le garage")), kExampleFile);
+
+    NotesMap map;
+    const LoadResult r = ReadNotes(kExampleFile, map);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.notesRead, 1u);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(*map.find("050312143005"), exampleNote());
+    EXPECT_EQ(map.find("050312143005")->type(), 3);
+
+    NotesMap empty;
+    EXPECT_EQ(SerializeNotes(empty), std::string("\0\0", 2));
+    EXPECT_TRUE(ReadNotes(std::string("\0\0", 2), empty).ok());
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(NotesFile, StringLengthForms)
+{
+    struct Case { size_t length; const char* lengthBytes; } cases[] = {
+        {0, "00"}, {254, "FE"}, {255, "FF FF00"}, {65533, "FF FDFF"}, {65534, "FF FFFF FEFF0000"},
+        {70000, "FF FFFF 70110100"},
+    };
+    for (const auto& c : cases) {
+        const std::string text(c.length, 'a');
+        const std::string image = SerializeNotes(oneNote(text));
+        const std::string prefix = hex(c.lengthBytes);
+        EXPECT_EQ(image.substr(15, prefix.size()), prefix) << c.length;
+        EXPECT_EQ(image.size(), 78 - 17 - 1 + prefix.size() + c.length) << c.length;
+        NotesMap back;
+        EXPECT_TRUE(ReadNotes(image, back).ok()) << c.length;
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back.find("050312143005")->m_text, text) << c.length;
+    }
+}
+
+TEST(NotesFile, NarrowWindows1252AndWideForms)
+{
+    // Every character exists in Windows-1252: written narrow, byte for byte.
+    const std::string french = "R\xC3\xA9union \xC3\xA0 9 h \xE2\x82\xAC";      // "Réunion à 9 h €"
+    std::string image = SerializeNotes(oneNote(french));
+    EXPECT_EQ(image.substr(15, 16), hex("0F 52E9756E696F6E20E0203920682080"));
+
+    // An arrow and an emoji are not in Windows-1252: the wide form keeps them.
+    const std::string other = "Train \xE2\x86\x92 Lyon \xF0\x9F\x9A\x86";       // "Train → Lyon 🚆"
+    image = SerializeNotes(oneNote(other));
+    EXPECT_EQ(image.substr(15, 4 + 30),
+              hex("FFFEFF 0F 5400720061006900 6E002000 9221 2000 4C00 79006F006E002000 3DD8 86DE"));
+    NotesMap back;
+    ASSERT_TRUE(ReadNotes(image, back).ok());
+    EXPECT_EQ(back.find("050312143005")->m_text, other);
+
+    // A wide string with a three-byte second length (300 units).
+    std::string wide = hex("0100 01 6B FFFEFF FF2C01");
+    for (int i = 0; i < 300; ++i)
+        wide += hex("E900");
+    wide += std::string(12, '\0') + hex("01 6B") + std::string(20, '\0');
+    back.clear();
+    ASSERT_TRUE(ReadNotes(wide, back).ok());
+    std::string expected;
+    for (int i = 0; i < 300; ++i)
+        expected += "\xC3\xA9";
+    EXPECT_EQ(back.find("k")->m_text, expected);
+}
+
+TEST(NotesFile, DuplicateKeyKeepsLastRecordAndTailIsIgnored)
+{
+    const std::string first = SerializeNotes(oneNote("first")).substr(2);
+    const std::string second = SerializeNotes(oneNote("second")).substr(2);
+    NotesMap map;
+    const LoadResult r = ReadNotes(hex("0200") + first + second + "older tail \xFF\xFF", map);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.notesRead, 2u);
+    ASSERT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.find("050312143005")->m_text, "second");
+}
+
+TEST(NotesFile, ManyNotesRoundTripInOrder)
+{
+    NotesMap map;
+    for (int i = 0; i < 70000; ++i) {
+        const std::string key = std::to_string(300000000000LL + i * 7);
+        map[key] = exampleNote(key);
+        map[key].m_typeCount = i;
+    }
+    const std::string image = SerializeNotes(map);
+    EXPECT_EQ(image.substr(0, 6), hex("FFFF 70110100"));
+    NotesMap back;
+    ASSERT_TRUE(ReadNotes(image, back).ok());
+    EXPECT_EQ(back.keys().size(), 70000u);
+    // Loading puts each record at the head of its chain: each bucket comes back reversed,
+    // and writing that again gives the first order back.
+    NotesMap again;
+    ASSERT_TRUE(ReadNotes(SerializeNotes(back), again).ok());
+    EXPECT_EQ(again.keys(), map.keys());
+    EXPECT_EQ(*again.find("300000000007"), *map.find("300000000007"));
+}
+
+TEST(NotesFile, DamagedImagesStopWithTheRightErrorAndKeepEarlierNotes)
+{
+    // Two 76-byte entries: 050312143009 (bucket 3) at byte 2, 050312143005 (bucket 16) at byte 78.
+    NotesMap two;
+    two["050312143005"] = exampleNote("050312143005");
+    two["050312143009"] = exampleNote("050312143009");
+    const std::string good = SerializeNotes(two);
+    ASSERT_EQ(good.size(), 154u);
+    std::string countThree = good;
+    countThree[0] = 3;
+
+    struct Case { const char* name; std::string bytes; int messageId; uint64_t offset; size_t notes; } cases[] = {
+        {"empty file", "", kMsgFileEndReached, 0, 0},
+        {"half a count", good.substr(0, 1), kMsgFileEndReached, 0, 0},
+        {"count only", good.substr(0, 2), kMsgFileEndReached, 2, 0},
+        {"inside the first key", good.substr(0, 10), kMsgFileEndReached, 2, 0},
+        {"inside the first alarm", good.substr(0, 40), kMsgFileEndReached, 37, 0},
+        {"after the first entry", good.substr(0, 78), kMsgFileEndReached, 78, 1},
+        {"last byte missing", good.substr(0, 153), kMsgFileEndReached, 150, 1},
+        {"count larger than the entries", countThree, kMsgFileEndReached, 154, 2},
+        {"four billion notes in ten bytes", hex("FFFF FFFFFFFF 01 78 00 00"), kMsgFileEndReached, 9, 0},
+        {"string length past the end", hex("0100 01 6B FF FFFF 00000010 4142"), kMsgFileEndReached, 4, 0},
+        {"huge wide length", hex("0100 FFFEFF FFFFFF FFFFFFFF 4100"), kMsgFileEndReached, 2, 0},
+        {"wide marker inside a wide length", hex("0100 FFFEFF FFFEFF 01 4100"), kMsgBadFormat, 5, 0},
+    };
+    for (const auto& c : cases) {
+        NotesMap map;
+        const LoadResult r = ReadNotes(c.bytes, map);
+        EXPECT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.messageId, c.messageId) << c.name;
+        EXPECT_EQ(r.offset, c.offset) << c.name;
+        EXPECT_EQ(r.notesRead, c.notes) << c.name;
+        EXPECT_EQ(map.size(), c.notes) << c.name;
+        if (c.notes > 0)
+            EXPECT_EQ(*map.find("050312143009"), exampleNote("050312143009")) << c.name;
+        EXPECT_NE(r.detail.find("byte " + std::to_string(c.offset)), std::string::npos) << c.name << ": " << r.detail;
+    }
+}
+
+TEST_F(NotesFileDisk, LoadReportsMissingUnreadableAndDamagedFiles)
+{
+    NotesMap map;
+    LoadResult r = LoadNotesFile(file.string(), map);
+    EXPECT_EQ(r.status, LoadResult::Missing);
+    EXPECT_EQ(r.messageId, 0);
+    EXPECT_EQ(LoadErrorMessage(r, file.string()), "");
+
+    r = LoadNotesFile(dir.string(), map);               // a folder cannot be read as a file
+    EXPECT_EQ(r.status, LoadResult::CannotRead);
+    EXPECT_EQ(r.messageId, kMsgFileGeneric);
+
+    writeFile(file, kExampleFile.substr(0, 50));
+    r = LoadNotesFile(file.string(), map);
+    EXPECT_EQ(r.messageId, kMsgFileEndReached);
+    EXPECT_EQ(r.offset, 45u);
+    const std::string message = LoadErrorMessage(r, file.string());
+    EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+    if (LoadString(kMsgFileEndReached).empty())
+        EXPECT_NE(message.find("byte 45"), std::string::npos) << message;
+    else
+        EXPECT_EQ(message, FormatString(kMsgFileEndReached, file.string()));
+
+    writeFile(file, kExampleFile + "tail");
+    r = LoadNotesFile(file.string(), map);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(*map.find("050312143005"), exampleNote());
+}
+
+TEST_F(NotesFileDisk, WriteCreatesReplacesAndKeepsPermissions)
+{
+    const NotesMap map = oneNote("Appeler le garage");
+    EXPECT_EQ(WriteNotesFile(map, file.string(), OpenMode::ExistingOnly).status, WriteResult::CannotOpen);
+    EXPECT_FALSE(fs::exists(file));
+
+    WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_FALSE(w.inPlace);
+    EXPECT_EQ(readFile(file), kExampleFile);
+
+    writeFile(file, std::string(500, 'x'));            // a longer older file
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_EQ(readFile(file), kExampleFile);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+
+    // Through a symbolic link the target is replaced and the link stays.
+    const fs::path link = dir / "link.dat";
+    fs::create_symlink(file, link);
+    w = WriteNotesFile(oneNote("other"), link.string(), OpenMode::ExistingOnly);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(file), SerializeNotes(oneNote("other")));
+}
+
+namespace {
+const char* g_failingCall = nullptr;
+int g_failingErrno = 0;
+// g_failingCall names one call, or several separated by commas.
+int failNamedCall(const char* call)
+{
+    const std::string list = std::string(",") + g_failingCall + ",";
+    return list.find(std::string(",") + call + ",") != std::string::npos ? g_failingErrno : 0;
+}
+} // namespace
+
+TEST_F(NotesFileDisk, FailedWriteLeavesTheOldFileWhole)
+{
+    const std::string old = SerializeNotes(oneNote("old note"));
+    const NotesMap map = oneNote(std::string(5000, 'n'));
+    struct Case { const char* call; int err; } cases[] = {
+        {"create", ENOSPC}, {"write", ENOSPC}, {"fsync", EIO}, {"rename", EIO},
+    };
+    for (const auto& c : cases) {
+        writeFile(file, old);
+        g_failingCall = c.call;
+        g_failingErrno = c.err;
+        SetNotesFileFaultHook(failNamedCall);
+        const WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+        SetNotesFileFaultHook(nullptr);
+        EXPECT_EQ(w.status, WriteResult::WriteFailed) << c.call;
+        EXPECT_EQ(w.error, c.err) << c.call;
+        EXPECT_EQ(readFile(file), old) << c.call;
+        EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"}) << c.call;
+    }
+
+    // A real short write: the file size limit makes write() fail with EFBIG.
+    writeFile(file, old);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(w.status, WriteResult::WriteFailed);
+    EXPECT_EQ(w.error, EFBIG);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+}
+
+TEST_F(NotesFileDisk, ReadOnlyFolderFallsBackToWritingInPlace)
+{
+    writeFile(file, std::string(500, 'x'));
+    const NotesMap map = oneNote("Appeler le garage");
+    const bool root = geteuid() == 0; // permissions do not stop root: simulate the refusal
+    if (root) {
+        g_failingCall = "create";
+        g_failingErrno = EACCES;
+        SetNotesFileFaultHook(failNamedCall);
+    } else {
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    }
+    WriteResult w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_TRUE(w.inPlace);
+    EXPECT_EQ(readFile(file), kExampleFile);           // truncated to the new image
+
+    // Neither a new file nor the old one can be opened: nothing is written.
+    fs::remove(file);
+    g_failingCall = "create,open-in-place";
+    w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+    EXPECT_EQ(w.status, WriteResult::CannotOpen);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(NotesFileDisk, DamagedFileIsCopiedAsideUnderATimestampedName)
+{
+    const std::time_t now = 1797082205; // 2026-12-12 14:30:05 in Paris
+    setenv("TZ", "Europe/Paris", 1);
+    tzset();
+    const std::string damaged = kExampleFile.substr(0, 40);
+    writeFile(file, damaged);
+    const std::string first = KeepDamagedFileAside(file.string(), now);
+    EXPECT_EQ(first, (dir / "Sablo.dat.damaged-20261212-143005").string());
+    const std::string second = KeepDamagedFileAside(file.string(), now);
+    EXPECT_EQ(second, (dir / "Sablo.dat.damaged-20261212-143005-2").string());
+    EXPECT_EQ(readFile(first), damaged);
+    EXPECT_EQ(readFile(second), damaged);
+    EXPECT_EQ(readFile(file), damaged);
+    EXPECT_EQ(KeepDamagedFileAside((dir / "none.dat").string(), now), "");
+}
