@@ -8,6 +8,4 @@ list(APPEND SABLO_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/TrayHoverFilter.h
   ${CMAKE_CURRENT_LIST_DIR}/TrayHoverFilter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CalculatorWindows.h
-  ${CMAKE_CURRENT_LIST_DIR}/CalculatorWindows.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TrayIcons.h
-  ${CMAKE_CURRENT_LIST_DIR}/TrayIcons.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CalculatorWindows.cpp)

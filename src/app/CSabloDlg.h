@@ -1,0 +1,53 @@
+#pragma once
+// The hidden main dialog: owns the notes map and the tray icon, receives the
+// tray notifications and the menu commands. It is never shown.
+
+#include "app/AppPaths.h"
+#include "notes/NotesMap.h"
+
+#include <QDialog>
+
+class Platform;
+class QEventLoop;
+class QMenu;
+
+class CSabloDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_TRAY_TIP = 32858 };
+    enum Command {
+        ID_NEW_NOTE = 32775, ID_LIST = 32838, ID_VIEW_ALL = 32777, ID_PRINT_ALL = 32857,
+        ID_SEARCH = 32856, ID_CALCULATOR = 32842, ID_CONVERTER = 32850, ID_CALENDAR = 32836,
+        ID_NAME_DAY = 32851, ID_WEB_PAGE = 32845, ID_COPY_MAIL = 32840, ID_COPY_WEB = 32841,
+        ID_HELP = 32837, ID_PROPERTIES = 32789, ID_PAUSE = 32858, ID_QUIT = 32790
+    };
+
+    explicit CSabloDlg(Platform& platform, QWidget* parent = nullptr);
+    ~CSabloDlg() override;
+
+    // Runs the initialisation, then the loop, until the quit command. Returns the exit code.
+    int runModal();
+
+    NotesMap& notes() { return m_notes; }
+    Platform& platform() { return m_platform; }
+
+    // Tray mouse message (the original numbering: 0x0201 left down, ...). Returns 1.
+    int OnTrayNotify(int mouseMsg);
+    void OnCommand(int id);
+
+    // The tray tip: string 32858, at most 63 characters.
+    static std::string TrayTip();
+
+protected:
+    bool OnInitDialog();
+    void LoadNotesAtStart();
+    void ShowTrayMenu();
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Platform& m_platform;
+    NotesMap m_notes;
+    QMenu* m_menu = nullptr;
+    QEventLoop* m_loop = nullptr;
+    bool m_trayAdded = false;
+};

@@ -1,0 +1,51 @@
+# Helpers for the end-to-end tests: run inside scripts/xvfb-tray.sh.
+# shellcheck shell=bash
+
+fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }
+
+# shot NAME: keep a screenshot of the whole screen as a test artefact.
+shot() {
+    [ -n "${DISPLAY:-}" ] || return 0
+    mkdir -p "$ARTEFACTS"
+    import -window root "$ARTEFACTS/$1.png" 2>/dev/null || true
+}
+
+# The docked tray icon: the child window inside trayer's "panel" once it is at least 8x8.
+# Prints its id; fails after ~10 s.
+wait_tray_icon() {
+    local panel child geo w h
+    for _ in $(seq 100); do
+        panel=$(xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | head -n1)
+        if [ -n "$panel" ]; then
+            for child in $(xwininfo -children -id "$panel" 2>/dev/null | awk '/^ +0x/{print $1}'); do
+                geo=$(xwininfo -id "$child" 2>/dev/null) || continue
+                w=$(awk '/Width:/{print $2}' <<<"$geo"); h=$(awk '/Height:/{print $2}' <<<"$geo")
+                if [ "${w:-0}" -ge 8 ] && [ "${h:-0}" -ge 8 ]; then echo "$child"; return 0; fi
+            done
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# click_window ID BUTTON [REPEAT]: click the middle of a window.
+click_window() {
+    local id=$1 button=$2 repeat=${3:-1} x y w h
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    x=$((X + WIDTH / 2)); y=$((Y + HEIGHT / 2))
+    xdotool mousemove "$x" "$y"
+    sleep 0.2
+    xdotool click --repeat "$repeat" --delay 80 "$button"
+}
+
+# A window of the program's own: the visible popup menu (override-redirect) shows up
+# in xdotool search by the program's pid class "Sablo".
+wait_menu() {
+    for _ in $(seq 50); do
+        for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
+            if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then echo "$w"; return 0; fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
