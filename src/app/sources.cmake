@@ -1,2 +1,3 @@
 list(APPEND SABLO_LOGIC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/print.cmake)
