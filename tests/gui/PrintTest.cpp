@@ -2,10 +2,15 @@
 
 #include "app/Printing.h"
 #include "app/PrintingText.h"
+#include "app/PrintTargetDialog.h"
 #include "app/PrintTargetPdf.h"
 #include "platform/Platform.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QPrinter>
+#include <QTimer>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -398,5 +403,39 @@ TEST_F(PrintTest, PrintAllContinuesALongNoteOnTheNextPage)
             EXPECT_TRUE(pages[0].contains("Ligne 001"));
             EXPECT_EQ(last, int(pages.size()) - 1);
         }
+    }
+}
+
+TEST(PrintTargetDialogTest, DialogOffersOneCopyOfTheWholeDocument)
+{
+    QWidget owner;
+    owner.show();
+    for (const bool accept : {false, true}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!dialog && w->isVisible())
+                    dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        PrintTargetDialog target;
+        std::unique_ptr<QPrinter> printer = target.choosePrinter(&owner);
+        EXPECT_TRUE(seen);
+        if (!accept) {
+            EXPECT_EQ(printer, nullptr);
+            continue;
+        }
+        // Accepted: a printer for the whole document (printing to a file when
+        // the machine has no printer).
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer->printRange(), QPrinter::AllPages);
+        EXPECT_EQ(printer->copyCount(), 1);
+        EXPECT_EQ(printer->resolution(), kPrintResolution);
     }
 }
