@@ -1,0 +1,441 @@
+// Printing of notes, printed to PDF and read back with pdftotext.
+
+#include "app/Printing.h"
+#include "app/PrintingText.h"
+#include "app/PrintTargetDialog.h"
+#include "app/PrintTargetPdf.h"
+#include "platform/Platform.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPrinter>
+#include <QTimer>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+namespace {
+
+// Records message boxes and answers them from a queue (IDOK when empty).
+class RecordingPlatform : public Platform {
+public:
+    struct Box { std::string text, caption; unsigned style; };
+    std::vector<Box> boxes;
+    std::deque<int> answers;
+
+    int messageBox(const std::string& text, const std::string& caption, unsigned style,
+                   QObject*) override
+    {
+        boxes.push_back({text, caption, style});
+        if (answers.empty())
+            return IDOK;
+        int a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    std::time_t now() const override { return 0; }
+    int setTimer(int, std::function<void()>) override { return 0; }
+    void killTimer(int) override {}
+    void setTimerInterval(int, int) override {}
+    bool trayAdd(int, const std::string&) override { return false; }
+    bool trayModify(int, const std::string&) override { return false; }
+    bool trayDelete() override { return false; }
+    void setTrayHandler(std::function<void(int)>) override {}
+    bool playSoundAsync(const std::string&) override { return false; }
+    bool playSoundBlocking(const std::string&) override { return false; }
+    void beep() override {}
+    std::string windowsDir() const override { return {}; }
+    std::string programPath() const override { return {}; }
+    std::string xDrive() const override { return {}; }
+    std::string loginName() const override { return {}; }
+    std::string userLocaleName() const override { return "fr_FR.UTF-8"; }
+    std::optional<std::string> registryRead(const std::string&) const override { return {}; }
+    bool registryWrite(const std::string&, const std::string&) override { return false; }
+    bool registryKeyExists() const override { return false; }
+    bool registryCreateKey() override { return false; }
+    bool copyFile(const std::string&, const std::string&, bool) override { return false; }
+    bool moveFile(const std::string&, const std::string&) override { return false; }
+    bool fileExists(const std::string&) const override { return false; }
+    bool shellOpen(const std::string&) override { return false; }
+    void showHelp(int) override {}
+    bool startCalculatorOnTop() override { return false; }
+    int setClipboardText(const std::string&) override { return 1; }
+    std::optional<std::string> clipboardText() const override { return {}; }
+    bool shiftDown() const override { return false; }
+    bool ctrlDown() const override { return false; }
+    int doubleClickMs() const override { return 400; }
+};
+
+constexpr unsigned kInfoOk = unsigned(MB_OK) | MB_ICONINFORMATION;
+
+// The pages of a PDF as pdftotext lays them out ("fi" ligatures undone).
+std::vector<QString> PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    QString all = QString::fromUtf8(p.readAllStandardOutput());
+    all.replace(QChar(0xFB01), "fi");
+    std::vector<QString> pages;
+    for (const QString& page : all.split(u'\f'))
+        pages.push_back(page);
+    if (!pages.empty() && pages.back().trimmed().isEmpty())
+        pages.pop_back(); // after the last form feed
+    return pages;
+}
+
+QString FirstLine(const QString& page)
+{
+    for (const QString& line : page.split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    return {};
+}
+
+QString PdfTitle(const QString& pdf)
+{
+    QProcess p;
+    p.start("pdfinfo", {pdf});
+    p.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith("Title:"))
+            return line.mid(6).trimmed();
+    return {};
+}
+
+CAlarm Note(const std::string& text, DateTime alarm)
+{
+    CAlarm n;
+    n.m_text = text;
+    n.m_alarm = alarm;
+    return n;
+}
+
+std::vector<const CAlarm*> Pointers(const std::vector<CAlarm>& notes)
+{
+    std::vector<const CAlarm*> out;
+    for (const CAlarm& n : notes)
+        out.push_back(&n);
+    return out;
+}
+
+QString Underscores(int n) { return QString(n, u'_'); }
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        pdf = dir.filePath("out.pdf");
+        target = std::make_unique<PrintTargetPdf>(pdf);
+        owner.show();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::system()); }
+
+    QTemporaryDir dir;
+    QString pdf;
+    std::unique_ptr<PrintTargetPdf> target;
+    RecordingPlatform platform;
+    QWidget owner;
+};
+
+} // namespace
+
+TEST(PrintText, NoteTitleCutsBeforeTheFirstStopCharacter)
+{
+    const struct { const char* text; const char* title; } cases[] = {
+        {"Courses: lait", "Courses"},
+        {"RDV: dentiste", "RDV"},
+        {"sans coupure", "sans coupure"},
+        {"", ""},
+        {"ligne\r\nsuite", "ligne"},
+        {"a/b", "a"}, {"a\\b", "a"}, {"a?b", "a"}, {"a*b", "a"}, {"a\"b", "a"},
+        {"a<b", "a"}, {"a>b", "a"}, {"a|b", "a"},
+        {"été | hiver: x", "été "},
+        {":début", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NoteTitle(c.text), c.title) << c.text;
+}
+
+TEST(PrintText, DateLineAndBlock)
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const DateTime morning = DateTime::fromFields(2026, 12, 12, 9, 0);
+    const DateTime evening = DateTime::fromFields(2026, 12, 12, 21, 5);
+    const DateTime midnight = DateTime::fromFields(2026, 12, 12, 0, 30);
+
+    EXPECT_EQ(PrintDateLine(morning, false, fr), "samedi 12 décembre 2026 09:00");
+    EXPECT_EQ(PrintDateLine(evening, false, fr), "samedi 12 décembre 2026 21:05");
+    EXPECT_EQ(PrintDateLine(evening, true, en), "Saturday, December 12, 2026 09:05 PM");
+    EXPECT_EQ(PrintDateLine(midnight, true, en), "Saturday, December 12, 2026 12:30 AM");
+    EXPECT_EQ(PrintDateLine(DateTime(), false, fr), "");
+
+    // Without a date: 4 + 27 + 39 = 70 characters, nothing cut.
+    const std::string bare = PrintNoteBlock(Note("corps", DateTime()), false, fr);
+    EXPECT_EQ(bare, "\r\n\r\n" + std::string(66, '_') + "\r\n\r\ncorps");
+
+    // With the long French date the separator exceeds 90 characters and the
+    // trailing underscores are cut, counting characters, not bytes ("é").
+    const QString block =
+        QString::fromStdString(PrintNoteBlock(Note("corps", morning), false, fr));
+    const QString date = "samedi 12 décembre 2026 09:00";
+    const QString head = "\r\n\r\n" + Underscores(27) + date;
+    EXPECT_EQ(block, head + Underscores(90 - int(head.size())) + "\r\n\r\ncorps");
+}
+
+TEST_F(PrintTest, PrintAllWithoutNotesSaysSoAndPrintsNothing)
+{
+    PrintAllNotes(&owner, {}, platform, *target, false);
+    ASSERT_EQ(platform.boxes.size(), 2u);
+    EXPECT_EQ(platform.boxes[0].style, unsigned(MB_YESNO) | MB_ICONINFORMATION);
+    EXPECT_EQ(platform.boxes[0].caption, "Sablo");
+    EXPECT_EQ(platform.boxes[1].text, "No note to print !");
+    EXPECT_EQ(platform.boxes[1].style, kInfoOk);
+    EXPECT_EQ(platform.boxes[1].caption, "Sablo");
+    EXPECT_EQ(target->calls(), 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_TRUE(owner.isEnabled());
+}
+
+TEST_F(PrintTest, PageModePutsEachNoteOnItsOwnPageUnderItsDateLine)
+{
+    const std::vector<CAlarm> notes = {
+        Note("Acheter du pain", DateTime::fromFields(2026, 12, 12, 9, 0)),
+        Note("Sans alarme", DateTime()),
+        Note("Tom&Jerry", DateTime::fromFields(2027, 1, 4, 18, 30)),
+    };
+    platform.answers = {IDYES};
+    PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+
+    ASSERT_EQ(platform.boxes.size(), 1u); // the question only
+    EXPECT_FALSE(target->ownerEnabledAtLastCall());
+    EXPECT_TRUE(owner.isEnabled());
+    const std::vector<QString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_TRUE(FirstLine(pages[0]).startsWith(Underscores(27) + "samedi 12 décembre 2026 09:00__"))
+        << FirstLine(pages[0]).toStdString();
+    EXPECT_EQ(FirstLine(pages[1]), Underscores(66));
+    EXPECT_TRUE(FirstLine(pages[2]).startsWith(Underscores(27) + "lundi 4 janvier 2027 18:30__"));
+    EXPECT_TRUE(pages[0].contains("Acheter du pain"));
+    EXPECT_TRUE(pages[1].contains("Sans alarme"));
+    // Print all shows an ampersand as itself.
+    EXPECT_TRUE(pages[2].contains("Tom&Jerry"));
+    EXPECT_EQ(PdfTitle(pdf), "");
+}
+
+TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)
+{
+    const std::vector<CAlarm> notes = {
+        Note("Premier", DateTime::fromFields(2026, 12, 12, 9, 0)),
+        Note("Second\r\nsur deux lignes", DateTime()),
+        Note("Troisième", DateTime::fromFields(2026, 12, 13, 10, 0)),
+    };
+    platform.answers = {IDNO};
+    PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+
+    EXPECT_EQ(platform.boxes.size(), 1u);
+    const std::vector<QString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const QString& p = pages[0];
+    const qsizetype a = p.indexOf("Premier"), b = p.indexOf("sur deux lignes"),
+                    c = p.indexOf("dimanche 13 décembre 2026 10:00"), d = p.indexOf("Troisième");
+    EXPECT_TRUE(a >= 0 && a < b && b < c && c < d) << p.toStdString();
+}
+
+TEST_F(PrintTest, PrintOneNoteCentresTheTitleAndUnderlinesAfterAmpersand)
+{
+    const std::string text = "Courses: lait\r\nTom&Jerry et R&&D\r\n\tfin";
+    PrintNote(&owner, NoteTitle(text), text, platform, *target);
+
+    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_FALSE(target->ownerEnabledAtLastCall());
+    EXPECT_TRUE(owner.isEnabled());
+    const std::vector<QString> pages = PdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const QStringList lines = pages[0].split(u'\n');
+    const QString titleLine = [&] {
+        for (const QString& l : lines)
+            if (!l.trimmed().isEmpty())
+                return l;
+        return QString();
+    }();
+    EXPECT_EQ(titleLine.trimmed(), "Courses");
+    // Centred: as much room on its left as the body text's line is long.
+    EXPECT_GT(titleLine.indexOf("Courses"), 20);
+    EXPECT_TRUE(pages[0].contains("Courses: lait"));
+    EXPECT_TRUE(pages[0].contains("TomJerry et R&D")) << pages[0].toStdString();
+    EXPECT_FALSE(pages[0].contains("Tom&Jerry"));
+    EXPECT_EQ(PdfTitle(pdf), "Courses");
+}
+
+TEST_F(PrintTest, CancellingTheDialogPrintsNothing)
+{
+    target->setCancel(true);
+    const std::vector<CAlarm> notes = {Note("x", DateTime())};
+    for (int run = 0; run < 2; ++run) {
+        platform.boxes.clear();
+        if (run == 0)
+            PrintNote(&owner, "T", "texte", platform, *target);
+        else
+            PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+        ASSERT_FALSE(platform.boxes.empty()) << run;
+        EXPECT_EQ(platform.boxes.back().text, "End of printing");
+        EXPECT_EQ(platform.boxes.back().style, kInfoOk);
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_TRUE(owner.isEnabled());
+    }
+    EXPECT_EQ(target->calls(), 2);
+}
+
+TEST_F(PrintTest, PrinterFailureIsReportedAndTheOwnerEnabledAgain)
+{
+    PrintTargetPdf broken(dir.filePath("missing/folder/out.pdf"));
+    const std::vector<CAlarm> notes = {Note("x", DateTime())};
+    for (int run = 0; run < 2; ++run) {
+        platform.boxes.clear();
+        if (run == 0)
+            PrintNote(&owner, "T", "texte", platform, broken);
+        else
+            PrintAllNotes(&owner, Pointers(notes), platform, broken, false);
+        ASSERT_FALSE(platform.boxes.empty());
+        EXPECT_EQ(platform.boxes.back().text, "Pb with printer");
+        EXPECT_EQ(platform.boxes.back().style, kInfoOk);
+        EXPECT_TRUE(owner.isEnabled());
+    }
+}
+
+namespace {
+
+std::string NumberedLines(const char* prefix, int count)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%s %03d", prefix, i);
+        text += line;
+        if (i < count)
+            text += "\r\n";
+    }
+    return text;
+}
+
+// Each "<prefix> NNN" appears once, in order, across the pages; returns the
+// page of the last one.
+int CheckAllLines(const std::vector<QString>& pages, const char* prefix, int count)
+{
+    int expected = 1;
+    int lastPage = -1;
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (const QString& line : pages[p].split(u'\n')) {
+            const qsizetype at = line.indexOf(QString(prefix) + " ");
+            if (at < 0)
+                continue;
+            EXPECT_EQ(line.mid(at).trimmed(), QString("%1 %2").arg(prefix).arg(expected, 3, 10, QChar('0')));
+            ++expected;
+            lastPage = int(p);
+        }
+    EXPECT_EQ(expected, count + 1) << prefix;
+    return lastPage;
+}
+
+} // namespace
+
+TEST_F(PrintTest, LongNotePrintsWholeOverSeveralPages)
+{
+    // A wrapped paragraph longer than a page as well as many short lines.
+    std::string words;
+    for (int i = 0; i < 800; ++i)
+        words += "mot" + std::to_string(i) + " ";
+    words += "DERNIER";
+    const std::string text = NumberedLines("Ligne", 300) + "\r\n" + words;
+    PrintNote(&owner, "Longue", text, platform, *target);
+
+    EXPECT_TRUE(platform.boxes.empty());
+    const std::vector<QString> pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 5u);
+    EXPECT_GE(CheckAllLines(pages, "Ligne", 300), 4);
+    EXPECT_TRUE(pages.back().contains("DERNIER"));
+    // Every word of the wrapped paragraph, in order, none lost at a line or page end.
+    QStringList printed;
+    for (const QString& p : pages)
+        for (const QString& w : p.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            if (w.startsWith("mot"))
+                printed << w;
+    ASSERT_EQ(printed.size(), 800);
+    for (int i = 0; i < 800; ++i)
+        EXPECT_EQ(printed[i], QString("mot%1").arg(i));
+}
+
+TEST_F(PrintTest, PrintAllContinuesALongNoteOnTheNextPage)
+{
+    const std::vector<CAlarm> notes = {
+        Note("Avant", DateTime()),
+        Note(NumberedLines("Ligne", 150), DateTime::fromFields(2026, 12, 12, 9, 0)),
+        Note("Après", DateTime()),
+    };
+    for (const bool pageMode : {false, true}) {
+        QFile::remove(pdf);
+        platform.answers = {pageMode ? IDYES : IDNO};
+        PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+        const std::vector<QString> pages = PdfPages(pdf);
+        ASSERT_GE(pages.size(), 3u) << pageMode;
+        const int last = CheckAllLines(pages, "Ligne", 150);
+        EXPECT_TRUE(pages.front().contains("Avant"));
+        EXPECT_TRUE(pages.back().contains("Après"));
+        if (pageMode) {
+            EXPECT_FALSE(pages[0].contains("Ligne"));
+            EXPECT_EQ(FirstLine(pages.back()), Underscores(66));
+            EXPECT_EQ(last, int(pages.size()) - 2);
+        } else {
+            EXPECT_TRUE(pages[0].contains("Ligne 001"));
+            EXPECT_EQ(last, int(pages.size()) - 1);
+        }
+    }
+}
+
+TEST(PrintTargetDialogTest, DialogOffersOneCopyOfTheWholeDocument)
+{
+    QWidget owner;
+    owner.show();
+    for (const bool accept : {false, true}) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QDialog* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!dialog && w->isVisible())
+                    dialog = qobject_cast<QDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            seen = true;
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        PrintTargetDialog target;
+        std::unique_ptr<QPrinter> printer = target.choosePrinter(&owner);
+        EXPECT_TRUE(seen);
+        if (!accept) {
+            EXPECT_EQ(printer, nullptr);
+            continue;
+        }
+        // Accepted: a printer for the whole document (printing to a file when
+        // the machine has no printer).
+        ASSERT_NE(printer, nullptr);
+        EXPECT_EQ(printer->printRange(), QPrinter::AllPages);
+        EXPECT_EQ(printer->copyCount(), 1);
+        EXPECT_EQ(printer->resolution(), kPrintResolution);
+    }
+}
