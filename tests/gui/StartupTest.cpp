@@ -1,0 +1,217 @@
+// The start-up of the real application object and main dialog on the fake platform.
+#include "app/CSabloApp.h"
+#include "app/CSabloDlg.h"
+#include "app/Globals.h"
+#include "notes/NotesFile.h"
+#include "platform/Profile.h"
+#include "platform/fake/FakePlatform.h"
+#include "res/ResourceModule.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// Two notes, as the program writes them.
+std::string twoNotes()
+{
+    NotesMap map;
+    for (const char* key : {"050312143005", "060101080000"}) {
+        CAlarm& n = map[key];
+        n.m_key = key;
+        n.m_text = std::string("Appeler le garage ") + key;
+        n.m_alarm = DateTime::fromFields(2099, 1, 1, 9, 0);
+        n.m_rect = {200, 150, 706, 597};
+        n.m_typeCount = 3;
+    }
+    return SerializeNotes(map);
+}
+
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = fs::temp_directory_path() / ("sablo-startup-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "prog");
+        fs::create_directories(dir / "config");
+        ResetGlobals();
+        ResetResourceModule();
+        ClearProfileCache();
+        platform.setProgramPath((dir / "prog" / "Sablo").string());
+        platform.setWindowsDir((dir / "config").string());
+        platform.setXDrive((dir / "X").string());
+        platform.setLoginName("marie");
+        platform.setNow(1796000000);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the application until its loop is up, looks at the main dialog, quits.
+    int runApp(std::vector<std::string> args = {})
+    {
+        notesAtStart = -1;
+        QTimer::singleShot(0, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dlg = qobject_cast<CSabloDlg*>(w)) {
+                    notesAtStart = static_cast<int>(dlg->notes().size());
+                    trayDuringRun = platform.trayShown();
+                    dlg->OnCommand(CSabloDlg::ID_QUIT);
+                }
+            }
+        });
+        CSabloApp app(platform);
+        return app.InitInstance(args);
+    }
+
+    fs::path prog(const char* name) const { return dir / "prog" / name; }
+
+    fs::path dir;
+    FakePlatform platform;
+    int notesAtStart = -1;
+    bool trayDuringRun = false;
+};
+
+TEST_F(Startup, FirstStartShowsTheTrayIconAndNothingElse)
+{
+    EXPECT_EQ(runApp(), 0);
+    EXPECT_EQ(notesAtStart, 0);
+    EXPECT_TRUE(trayDuringRun);
+    EXPECT_FALSE(platform.trayShown()) << "the icon is removed at the end";
+    EXPECT_TRUE(platform.messages().empty());
+    EXPECT_FALSE(fs::exists(prog("Sablo.bak")));
+    EXPECT_FALSE(fs::exists(prog("Sablo.dat")));
+    // Tray icon 128 with the tip of string 32858, and the two timers.
+    EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(),
+                        "trayAdd|128|Sablo\nMenu : clic\nCréer Note : dblClic\nListe : clic-droit"),
+              platform.calls.end());
+    EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(), "setTimer|750|1"), platform.calls.end());
+    EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(), "setTimer|5000|2"), platform.calls.end());
+}
+
+TEST_F(Startup, BackupCopyIsTakenAndTheNotesLoad)
+{
+    const std::string bytes = twoNotes();
+    writeFile(prog("Sablo.dat"), bytes);
+    writeFile(prog("Sablo.bak"), "older backup");
+    EXPECT_EQ(runApp(), 0);
+    EXPECT_EQ(notesAtStart, 2);
+    EXPECT_EQ(readFile(prog("Sablo.bak")), bytes);
+    EXPECT_EQ(readFile(prog("Sablo.dat")), bytes) << "nothing is written at the end";
+    EXPECT_TRUE(platform.messages().empty());
+}
+
+TEST_F(Startup, LegacyFileMovesOnlyWhenThereIsNoDataFile)
+{
+    const std::string bytes = twoNotes();
+    writeFile(prog("Sablo.xpl"), bytes);
+    runApp();
+    EXPECT_EQ(notesAtStart, 2);
+    EXPECT_FALSE(fs::exists(prog("Sablo.xpl")));
+    EXPECT_EQ(readFile(prog("Sablo.dat")), bytes);
+    EXPECT_EQ(readFile(prog("Sablo.bak")), bytes);
+
+    // Both present: nothing moves and the data file is the one loaded.
+    writeFile(prog("Sablo.xpl"), "legacy");
+    NotesMap one;
+    one["070101000000"].m_key = "070101000000";
+    writeFile(prog("Sablo.dat"), SerializeNotes(one));
+    runApp();
+    EXPECT_EQ(notesAtStart, 1);
+    EXPECT_EQ(readFile(prog("Sablo.xpl")), "legacy");
+}
+
+TEST_F(Startup, SharedDataLocationUsesDriveXAndIgnoresTheBackupSetting)
+{
+    const std::string bytes = twoNotes();
+    writeFile(prog("Sablo.dat"), bytes); // beside the program: not used
+    WritePrivateProfileString(platform, "Multi", "X", "1", "Sablo.ini");
+    backupFilePath = (dir / "elsewhere.bak").string();
+
+    runApp(); // no drive X: yet: no backup, no message, no notes
+    EXPECT_EQ(notesAtStart, 0);
+    EXPECT_TRUE(platform.messages().empty());
+    EXPECT_FALSE(fs::exists(dir / "X" / "Sablo.bak"));
+
+    fs::create_directories(dir / "X");
+    writeFile(dir / "X" / "Sablo.dat", bytes);
+    runApp();
+    EXPECT_EQ(notesAtStart, 2);
+    EXPECT_EQ(readFile(dir / "X" / "Sablo.bak"), bytes);
+    EXPECT_FALSE(fs::exists(dir / "elsewhere.bak"));
+    EXPECT_FALSE(fs::exists(prog("Sablo.bak")));
+}
+
+TEST_F(Startup, DamagedFileIsKeptAsideAndNamedInTheMessage)
+{
+    const std::string whole = twoNotes();
+    const std::string cut = whole.substr(0, whole.size() - 10); // second note ends early
+    writeFile(prog("Sablo.dat"), cut);
+    runApp();
+
+    EXPECT_EQ(notesAtStart, 1) << "the note read before the damage stays";
+    ASSERT_EQ(platform.messages().size(), 1u);
+    const FakePlatform::Message& m = platform.messages()[0];
+    EXPECT_EQ(m.caption, "Sablo");
+    EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONSTOP));
+    const std::string path = prog("Sablo.dat").string();
+    EXPECT_EQ(m.text.rfind("Tentative d'accès à " + path + " après sa fin.", 0), 0u) << m.text;
+
+    fs::path kept;
+    for (const auto& e : fs::directory_iterator(dir / "prog"))
+        if (e.path().filename().string().rfind("Sablo.dat.damaged-", 0) == 0) kept = e.path();
+    ASSERT_FALSE(kept.empty()) << "no copy of the damaged file";
+    EXPECT_EQ(readFile(kept), cut);
+    EXPECT_NE(m.text.find(kept.string()), std::string::npos) << "the message says where the copy is";
+    EXPECT_EQ(readFile(prog("Sablo.dat")), cut);
+}
+
+TEST_F(Startup, TimerFailuresEndTheProgramWithTheirMessage)
+{
+    for (int failing : {1, 2}) {
+        FakePlatform fresh;
+        fresh.setProgramPath(platform.programPath());
+        fresh.setWindowsDir(platform.windowsDir());
+        fresh.failSetTimerCall(failing);
+        CSabloApp app(fresh);
+        EXPECT_EQ(app.InitInstance({}), 0);
+        ASSERT_EQ(fresh.messages().size(), 1u);
+        EXPECT_EQ(fresh.messages()[0].text, failing == 1 ? "Pb Timer1" : "Pb Timer2");
+        EXPECT_EQ(fresh.messages()[0].caption, "Sablo");
+        EXPECT_EQ(fresh.messages()[0].owner, nullptr);
+        EXPECT_FALSE(fresh.trayShown());
+    }
+}
+
+TEST_F(Startup, AutomationCommandLineEndsAtOnce)
+{
+    struct Case { std::vector<std::string> args; bool ends; } cases[] = {
+        {{"/Embedding"}, true}, {{"-automation"}, true}, {{"x", "-EMBEDDING"}, true},
+        {{"Embedding"}, false}, {{"/Embed"}, false}, {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CSabloApp::IsAutomationCommandLine(c.args), c.ends) << (c.args.empty() ? "" : c.args.back());
+
+    CSabloApp app(platform);
+    EXPECT_EQ(app.InitInstance({"/Embedding"}), 0);
+    EXPECT_TRUE(platform.calls.empty());
+}
+
+} // namespace
