@@ -1,6 +1,7 @@
 #include "app/CSabloDlg.h"
 
 #include "app/Globals.h"
+#include "app/Printing.h"
 #include "app/TimerProcs.h"
 #include "notes/NotesFile.h"
 #include "platform/Platform.h"
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QTimer>
 
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     : QDialog(parent), m_platform(platform)
@@ -21,6 +23,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Sablo"));
     setWindowIcon(SabloIcon(IDI_APP));
     setAttribute(Qt::WA_DontShowOnScreen);
+    m_singleClick = new QTimer(this);
+    m_singleClick->setSingleShot(true);
+    connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
 }
 
 CSabloDlg::~CSabloDlg()
@@ -39,6 +44,9 @@ int CSabloDlg::runModal()
     if (!OnInitDialog()) return 0;
     QEventLoop loop;
     m_loop = &loop;
+    // Start-up measurement: end as soon as the loop runs.
+    if (qEnvironmentVariableIsSet("SABLO_QUIT_AFTER_START"))
+        QTimer::singleShot(0, &loop, [&loop] { loop.exit(0); });
     const int rc = loop.exec();
     m_loop = nullptr;
     if (m_trayAdded) {
@@ -81,16 +89,44 @@ void CSabloDlg::LoadNotesAtStart()
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
 {
-    if (!g_trayEnabled) return 1;
-    switch (mouseMsg) {
-    case Platform::TrayLButtonDown:
-    case Platform::TrayRButtonDown:
-        ShowTrayMenu();
-        break;
-    default:
-        break;
+    if (g_trayEnabled) {
+        switch (mouseMsg) {
+        case Platform::TrayLButtonDown:
+            if (m_platform.ctrlDown()) {
+                OnCommand(ID_COPY_MAIL);
+            } else if (m_platform.shiftDown()) {
+                OnCommand(ID_COPY_WEB);
+            } else {
+                // The menu waits for the double-click time: a click that turns out to be
+                // the first half of a double click shows no menu.
+                m_singleClick->start(m_platform.doubleClickMs());
+            }
+            break;
+        case Platform::TrayLDoubleClick:
+        case Platform::TrayRDoubleClick:
+            if (m_singleClick->isActive()) {
+                m_singleClick->stop();
+                g_doubleClickSeen = false;
+            }
+            OnCommand(ID_NEW_NOTE);
+            break;
+        case Platform::TrayRButtonDown:
+            OnCommand(ID_LIST);
+            return 1;
+        default:
+            break;
+        }
     }
     return 1;
+}
+
+void CSabloDlg::OnSingleClickTimeout()
+{
+    if (g_doubleClickSeen) {
+        g_doubleClickSeen = false;
+        return;
+    }
+    ShowTrayMenu();
 }
 
 void CSabloDlg::ShowTrayMenu()
@@ -113,11 +149,56 @@ void CSabloDlg::ShowTrayMenu()
 void CSabloDlg::OnCommand(int id)
 {
     switch (id) {
+    case ID_LIST:
+        if (m_notes.empty()) m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        break;
+    case ID_PRINT_ALL: {
+        std::vector<const CAlarm*> notes;
+        notes.reserve(m_notes.size());
+        for (const auto& entry : m_notes) notes.push_back(&entry.second);
+        PrintAllNotes(this, notes, m_platform);
+        break;
+    }
+    case ID_CALCULATOR:
+        m_platform.startCalculatorOnTop();
+        break;
+    case ID_WEB_PAGE:
+        m_platform.shellOpen(LoadString(IDS_WEB_PAGE));
+        break;
+    case ID_COPY_MAIL:
+        CopyRegistryValueToClipboard("email");
+        break;
+    case ID_COPY_WEB:
+        CopyRegistryValueToClipboard("Web");
+        break;
+    case ID_HELP:
+        m_platform.showHelp(0);
+        break;
     case ID_QUIT:
         if (m_loop) m_loop->exit(0);
         break;
     default:
         // The other commands come with the windows they open.
+        break;
+    }
+}
+
+void CSabloDlg::CopyRegistryValueToClipboard(const std::string& value)
+{
+    std::string text = m_platform.registryRead(value).value_or(std::string());
+    // The value is read into a 256-byte buffer: at most 255 characters.
+    text = QString::fromStdString(text).left(255).toStdString();
+    switch (m_platform.setClipboardText(text)) {
+    case 0:
+        break;
+    case 1:
+        m_platform.messageBox("Cannot open the Clipboard", "Sablo", MB_OK, this);
+        break;
+    case 2:
+        m_platform.messageBox("Cannot empty the Clipboard", "Sablo", MB_OK, this);
+        break;
+    default:
+        m_platform.messageBox("Unable to set Clipboard data", "Sablo", MB_OK, this);
         break;
     }
 }

@@ -10,11 +10,12 @@
 class Platform;
 class QEventLoop;
 class QMenu;
+class QTimer;
 
 class CSabloDlg : public QDialog {
     Q_OBJECT
 public:
-    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_TRAY_TIP = 32858 };
+    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_TRAY_TIP = 32858, IDS_WEB_PAGE = 32859 };
     enum Command {
         ID_NEW_NOTE = 32775, ID_LIST = 32838, ID_VIEW_ALL = 32777, ID_PRINT_ALL = 32857,
         ID_SEARCH = 32856, ID_CALCULATOR = 32842, ID_CONVERTER = 32850, ID_CALENDAR = 32836,
@@ -42,12 +43,15 @@ protected:
     bool OnInitDialog();
     void LoadNotesAtStart();
     void ShowTrayMenu();
+    void OnSingleClickTimeout();
+    void CopyRegistryValueToClipboard(const std::string& value);
     void paintEvent(QPaintEvent*) override;
 
 private:
     Platform& m_platform;
     NotesMap m_notes;
     QMenu* m_menu = nullptr;
+    QTimer* m_singleClick = nullptr;
     QEventLoop* m_loop = nullptr;
     bool m_trayAdded = false;
 };
