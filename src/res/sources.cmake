@@ -22,3 +22,13 @@ file(GLOB _sablo_pictures CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/icons/*.svg
   ${CMAKE_CURRENT_LIST_DIR}/bitmaps/*.svg)
 list(APPEND SABLO_UI_RESOURCES ${_sablo_pictures})
+
+# Files beside the program: the help, the default sounds, the name-day and holiday files.
+list(APPEND SABLO_SHIPPED_FILES
+  ${CMAKE_CURRENT_LIST_DIR}/Sablo.html
+  ${CMAKE_CURRENT_LIST_DIR}/sounds/Alarme.wav
+  ${CMAKE_CURRENT_LIST_DIR}/sounds/Carillon.wav
+  ${CMAKE_CURRENT_LIST_DIR}/sounds/Alarm.wav
+  ${CMAKE_CURRENT_LIST_DIR}/sounds/Chime.wav
+  ${CMAKE_CURRENT_LIST_DIR}/data/Fetes.dat
+  "${CMAKE_CURRENT_LIST_DIR}/data/Fériés.dat")
