@@ -510,7 +510,10 @@ void CNote::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-        DeleteNote(m_platform, m_notes, m_key);
+        // A note never saved is in neither the map nor the file: nothing to rewrite
+        // (and no false disk alarm before the data file first exists).
+        if (!m_key.empty())
+            DeleteNote(m_platform, m_notes, m_key);
         g_currentNote.key.clear();
     }
     ResourceDialog::closeEvent(event);

@@ -10,6 +10,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "res/BitmapButton.h"
 #include "res/DatePicker.h"
+#include "res/ResourceModule.h"
 #include "res/Strings.h"
 #include "res/UpDownControl.h"
 
@@ -271,17 +272,27 @@ TEST_F(NoteWindowTest, CloseBoxAsksBeforeDeleting)
     EXPECT_EQ(g_currentNote.key, "");
 }
 
-TEST_F(NoteWindowTest, ClosingAnEmptyNewNoteOrAViewedNoteAsksNothing)
+TEST_F(NoteWindowTest, ClosingAnEmptyNewNoteOrAViewedNoteAsksNothingAndAnUnsavedNoteWritesNothing)
 {
     Run r = run([](CNote& note) { note.close(); });
     EXPECT_FALSE(r.leftOpen);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
+
+    // A new note with text asks; Yes drops it without touching the (missing) file.
+    r = run([](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "brouillon");
+        note.close();
+    });
+    EXPECT_FALSE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
 
     openExisting(SampleNote());
     g_viewMode = true;
     r = run([](CNote& note) { note.close(); });
     EXPECT_FALSE(r.leftOpen);
-    EXPECT_TRUE(m_platform.messages().empty());
+    EXPECT_EQ(m_platform.messages().size(), 1u);
     EXPECT_NE(fileNotes().find(SampleNote().m_key), nullptr);
 }
 
@@ -477,6 +488,67 @@ TEST_F(NoteWindowTest, TextKeepsItsMarginsWhenResized)
             EXPECT_EQ(g, QRect(m, t, note.width() - 2 * m, note.height() - t - m));
         }
     });
+}
+
+TEST_F(NoteWindowTest, DuplicateGivesTwoNotesAndTheFirstKeepsItsMusic)
+{
+    CAlarm stored = SampleNote();
+    stored.m_text += MusicBlock("/music/reveil.mp3");
+    openExisting(stored);
+    bool nestedActed = false;
+    const Run r = run([&](CNote& outer) {
+        QTimer::singleShot(0, [&] {
+            CNote* copy = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* n = qobject_cast<CNote*>(w); n && n != &outer && n->isVisible())
+                    copy = n;
+            }
+            if (!copy)
+                return;
+            nestedActed = true;
+            EXPECT_EQ(copy->noteText(), "Rendez-vous\r\nchez le dentiste");
+            EXPECT_EQ(copy->control<QComboBox>(CNote::IDC_TYPE)->currentIndex(), 0);
+            EXPECT_EQ(copy->key(), stored.m_key);
+            EXPECT_EQ(copy->control(CNote::IDC_MUSIC)->toolTip().toStdString(), LoadString(32871));
+            QTest::mouseClick(copy->control(CNote::IDC_SAVE), Qt::LeftButton);
+        });
+        QTest::mouseClick(outer.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
+        EXPECT_EQ(outer.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
+        QTest::mouseClick(outer.control(CNote::IDC_SAVE), Qt::LeftButton);
+    });
+    ASSERT_TRUE(nestedActed);
+    EXPECT_EQ(r.result, QDialog::Accepted);
+    EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
+    const NotesMap saved = fileNotes();
+    ASSERT_EQ(saved.size(), 2u);
+    // The copy, saved first, replaced the note both windows were opened for.
+    const CAlarm* copy = saved.find(stored.m_key);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_typeCount, 0);
+    EXPECT_EQ(copy->m_text, "Rendez-vous\r\nchez le dentiste");
+    const CAlarm* first = saved.find("260310091542");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_text, "Rendez-vous\r\nchez le dentiste \r\n \xc2\xb2musik/music/reveil.mp3");
+    EXPECT_EQ(first->m_typeCount, 3);
+}
+
+TEST_F(NoteWindowTest, EnglishResourcesShowTwelveHourTimeAndEnglishWarningCaption)
+{
+    ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+    CAlarm stored = SampleNote();
+    stored.m_alarm = DateTime(DateTime::fromFields(2026, 3, 12, 9, 30).m_dt - 60.0 / 86400.0);
+    stored.m_text = "Call" + WarningBlock("You asked to be warned 1 Minute(s) before.", -59);
+    openExisting(stored);
+    QString shown, delay;
+    run([&](CNote& note) {
+        shown = note.control<QTimeEdit>(CNote::IDC_TIME)->text();
+        delay = note.control<QTimeEdit>(CNote::IDC_DELAY)->text();
+    });
+    ResetResourceModule();
+    EXPECT_EQ(shown, "9:30 AM");
+    EXPECT_EQ(delay, "0:00");
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo : Warning");
 }
 
 } // namespace
