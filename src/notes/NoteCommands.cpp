@@ -1,0 +1,95 @@
+#include "notes/NoteCommands.h"
+
+#include "app/AppPaths.h"
+#include "notes/NotesFile.h"
+#include "notes/NotesMap.h"
+#include "platform/Platform.h"
+#include "settings/SettingsStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
+std::string NoteKeyFromTime(std::time_t t)
+{
+    std::tm local{};
+    localtime_r(&t, &local);
+    char buffer[32];
+    const size_t n = std::strftime(buffer, sizeof buffer, "%y%m%d%H%M%S", &local);
+    return std::string(buffer, n);
+}
+
+std::string FreeNoteKey(const NotesMap& map, std::time_t now)
+{
+    // Each taken key moves the candidate on by one second; the map is finite,
+    // so this ends after at most map.size() + 1 steps.
+    for (std::time_t t = now;; ++t) {
+        std::string key = NoteKeyFromTime(t);
+        if (!map.find(key))
+            return key;
+    }
+}
+
+std::string NotesDataPath(const Platform& platform)
+{
+    return ComputeDataPaths(platform, SharedDataLocation(platform)).data;
+}
+
+bool DataFileWritable(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return false;
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+    if (errno != ENOENT)
+        return false;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
+                                                                                         : path.substr(0, slash);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+void ShowDiskProblem(Platform& platform, QObject* owner)
+{
+    platform.messageBox("Pb on disk ?", "Sablo", MB_OK, owner);
+}
+
+bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner)
+{
+    std::optional<CAlarm> previous;
+    if (const CAlarm* old = map.find(note.m_key))
+        previous = *old;
+    map[note.m_key] = note;
+    if (WriteNotesFile(map, NotesDataPath(platform), OpenMode::CreateIfMissing).ok())
+        return true;
+    // Replacing and putting back keep the note's place in the map's order.
+    if (previous)
+        map[note.m_key] = *previous;
+    else
+        map.remove(note.m_key);
+    ShowDiskProblem(platform, owner);
+    return false;
+}
+
+bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key)
+{
+    if (!key.empty())
+        map.remove(key);
+    const std::string path = NotesDataPath(platform);
+    if (!platform.fileExists(path)) {
+        ShowDiskProblem(platform);
+        return false;
+    }
+    return WriteNotesFile(map, path, OpenMode::ExistingOnly).ok();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// What the note window's Save and close commands do to the notes map and the
+// data file, apart from the window itself: the note key, storing a note and
+// deleting one, each followed by a rewrite of the whole data file.
+
+#include "notes/CAlarm.h"
+
+#include <ctime>
+#include <string>
+
+class NotesMap;
+class Platform;
+class QObject;
+
+// The creation moment as a note key: local time as "%y%m%d%H%M%S".
+std::string NoteKeyFromTime(std::time_t t);
+
+// The key of a note created at 'now': the key of that second, or of the next
+// second whose key is not yet in the map, so that two notes created in the same
+// second never overwrite each other.
+std::string FreeNoteKey(const NotesMap& map, std::time_t now);
+
+// The data file path, worked out afresh (the shared data location may change
+// while the program runs).
+std::string NotesDataPath(const Platform& platform);
+
+// Whether the data file can be written: an existing file must open for
+// writing, a missing one must be creatable in its folder. Nothing is created.
+bool DataFileWritable(const std::string& path);
+
+// Stores note under note.m_key and rewrites the data file. When the file
+// cannot be written the user gets "Pb on disk ?" and the map is put back as it
+// was, so that map and file still agree. True when stored and written.
+bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner = nullptr);
+
+// Removes key from the map (nothing when absent or empty) and rewrites the
+// data file. A missing data file gives "Pb on disk ?"; a file that cannot be
+// written is left as it is, silently. True when the file was rewritten.
+bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key);
+
+// "Pb on disk ?" with an OK button, captioned "Sablo".
+void ShowDiskProblem(Platform& platform, QObject* owner = nullptr);

@@ -1,0 +1,554 @@
+// The note window run modally, driven from a timer while its loop runs, with
+// the data file in a temporary folder.
+
+#include "app/Globals.h"
+#include "notes/CNote.h"
+#include "notes/NextAlarm.h"
+#include "notes/NoteCommands.h"
+#include "notes/NotesFile.h"
+#include "notes/NotesMap.h"
+#include "platform/fake/FakePlatform.h"
+#include "res/BitmapButton.h"
+#include "res/DatePicker.h"
+#include "res/ResourceModule.h"
+#include "res/Strings.h"
+#include "res/UpDownControl.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+CNote* ShownNote()
+{
+    CNote* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* note = qobject_cast<CNote*>(w); note && note->isVisible())
+            found = note;
+    }
+    return found;
+}
+
+bool Enabled(CNote& note, int id)
+{
+    QWidget* w = note.control(id);
+    return w && w->isEnabled();
+}
+
+class NoteWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        ASSERT_TRUE(m_dir.isValid());
+        m_platform.setProgramPath(folder() + "/Sablo");
+        m_platform.setWindowsDir(folder());
+        m_platform.setNow(kNow);
+        CNote::SetMusicFileChooser({});
+    }
+    void TearDown() override
+    {
+        SetNotesFileFaultHook(nullptr);
+        CNote::SetMusicFileChooser({});
+        ResetGlobals();
+    }
+
+    std::string folder() const { return m_dir.path().toStdString(); }
+    std::string dataPath() const { return folder() + "/Sablo.dat"; }
+
+    struct Run {
+        int result = -1;
+        bool acted = false;
+        bool leftOpen = false; // still open after the action: closed by the runner
+    };
+    // Runs a note window; act is called once it is on screen. A window the
+    // action leaves open is ended with Cancel, so a test never hangs.
+    Run run(const std::function<void(CNote&)>& act)
+    {
+        Run r;
+        QTimer::singleShot(0, [&] {
+            CNote* note = ShownNote();
+            if (!note)
+                return;
+            r.acted = true;
+            act(*note);
+            if (ShownNote() == note) {
+                r.leftOpen = true;
+                note->done(QDialog::Rejected);
+            }
+        });
+        r.result = RunNoteWindow(m_platform, m_notes);
+        return r;
+    }
+
+    // A note stored in the map and in the file, copied into the hand-over.
+    void openExisting(const CAlarm& note)
+    {
+        m_notes[note.m_key] = note;
+        ASSERT_TRUE(WriteNotesFile(m_notes, dataPath(), OpenMode::CreateIfMissing).ok());
+        g_currentNote = {note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
+        g_openExisting = true;
+    }
+
+    NotesMap fileNotes() const
+    {
+        NotesMap map;
+        LoadNotesFile(dataPath(), map);
+        return map;
+    }
+
+    static CAlarm SampleNote()
+    {
+        CAlarm note;
+        note.m_text = "Rendez-vous\r\nchez le dentiste";
+        note.m_alarm = DateTime::fromFields(2026, 3, 12, 14, 0);
+        note.m_key = "260301080000";
+        note.m_rect = {60, 70, 460, 470};
+        note.m_typeCount = 3;
+        return note;
+    }
+
+    const std::time_t kNow = DateTime::fromFields(2026, 3, 10, 9, 15, 42).toTime();
+    QTemporaryDir m_dir;
+    FakePlatform m_platform;
+    NotesMap m_notes;
+};
+
+TEST_F(NoteWindowTest, NewDailyNoteIsSavedWithItsKeyAlarmPlaceAndText)
+{
+    g_repeatArmed = true;
+    QRect frame;
+    bool flagsWhileOpen = false;
+    const Run r = run([&](CNote& note) {
+        flagsWhileOpen = g_noteWindowOpen && !g_trayEnabled && g_noteVisible;
+        EXPECT_TRUE(note.isTopmost());
+        EXPECT_EQ(note.windowTitle(), "Note");
+        // A new note: today ticked, the time now, one-off, no count, no warning unit, no delay.
+        auto* date = note.control<DatePicker>(CNote::IDC_DATE);
+        EXPECT_TRUE(date->hasDate());
+        EXPECT_EQ(date->date(), QDate(2026, 3, 10));
+        EXPECT_EQ(note.control<QTimeEdit>(CNote::IDC_TIME)->time(), QTime(9, 15, 42));
+        EXPECT_EQ(note.control<QComboBox>(CNote::IDC_TYPE)->currentText(), "Ponctuelle");
+        EXPECT_FALSE(Enabled(note, CNote::IDC_COUNT));
+        EXPECT_FALSE(Enabled(note, CNote::IDC_WARN_UNIT));
+        EXPECT_EQ(note.control<QTimeEdit>(CNote::IDC_DELAY)->time(), QTime(0, 0));
+        EXPECT_EQ(note.control<QTimeEdit>(CNote::IDC_DELAY)->text(), "0:00");
+
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "Arroser les plantes");
+        date->setDate(QDate(2026, 3, 12));
+        note.control<QTimeEdit>(CNote::IDC_TIME)->setTime(QTime(10, 30));
+        note.control<QComboBox>(CNote::IDC_TYPE)->setCurrentIndex(3);
+        EXPECT_EQ(note.control<QComboBox>(CNote::IDC_TYPE)->currentText(), "Quotidienne");
+        frame = note.frameGeometry();
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+    });
+    ASSERT_TRUE(r.acted);
+    EXPECT_FALSE(r.leftOpen);
+    EXPECT_EQ(r.result, QDialog::Accepted);
+    EXPECT_TRUE(flagsWhileOpen);
+    EXPECT_FALSE(g_noteWindowOpen);
+    EXPECT_TRUE(g_trayEnabled);
+    EXPECT_FALSE(g_repeatArmed);
+
+    const NotesMap saved = fileNotes();
+    ASSERT_EQ(saved.size(), 1u);
+    const CAlarm* note = saved.find("260310091542");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->m_key, "260310091542");
+    EXPECT_EQ(note->m_alarm, DateTime::fromFields(2026, 3, 13, 10, 30));
+    EXPECT_EQ(note->m_typeCount, 3);
+    EXPECT_EQ(note->m_rect, (NoteRect{frame.left(), frame.top(), frame.left() + frame.width(),
+                                      frame.top() + frame.height()}));
+    EXPECT_EQ(note->m_text, "Arroser les plantes");
+    EXPECT_TRUE(m_platform.messages().empty());
+}
+
+TEST_F(NoteWindowTest, WarningAndMusicAreStoredAfterTheText)
+{
+    CNote::SetMusicFileChooser([](QWidget*, const QString& filter) {
+        EXPECT_TRUE(filter.contains("Mp3 Files (*.Mp3)"));
+        return QString("/music/reveil.mp3");
+    });
+    const Run r = run([&](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "Train");
+        note.control<QTimeEdit>(CNote::IDC_TIME)->setTime(QTime(10, 0));
+        note.control<QLineEdit>(CNote::IDC_WARN_AMOUNT)->setText("10");
+        note.control<QComboBox>(CNote::IDC_WARN_UNIT)->setCurrentIndex(1);
+        QTest::mouseClick(note.control(CNote::IDC_MUSIC), Qt::LeftButton);
+        EXPECT_EQ(note.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+    });
+    ASSERT_EQ(r.result, QDialog::Accepted);
+    const NotesMap saved = fileNotes();
+    const CAlarm* note = saved.find("260310091542");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->m_text, "Train\r\n²msgPrevVous avez demandé à être prévenu(e) 10 Minute(s) avant.²prev-599"
+                            " \r\n ²musik/music/reveil.mp3");
+    EXPECT_EQ(note->m_alarm, DateTime(DateTime::fromFields(2026, 3, 10, 10, 0).m_dt - 600.0 / 86400.0));
+}
+
+TEST_F(NoteWindowTest, RungNoteOpensAtItsPlaceWithoutItsBlocksAndStartsItsMusic)
+{
+    // Saved with a 10-minute warning on 10:00: stored alarm 09:50.
+    CAlarm stored = SampleNote();
+    stored.m_alarm = DateTime(DateTime::fromFields(2026, 3, 12, 10, 0).m_dt - 600.0 / 86400.0);
+    stored.m_text = "RDV: dentiste" + WarningBlock("Vous avez demandé à être prévenu(e) 10 Minute(s) avant.", -599) +
+                    MusicBlock("/music/reveil.mp3");
+    openExisting(stored);
+    CNote* seen = nullptr;
+    const Run r = run([&](CNote& note) {
+        seen = &note;
+        EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "RDV: dentiste");
+        EXPECT_EQ(note.control<DatePicker>(CNote::IDC_DATE)->date(), QDate(2026, 3, 12));
+        EXPECT_EQ(note.control<QTimeEdit>(CNote::IDC_TIME)->text(), "10:00");
+        EXPECT_EQ(note.control<QComboBox>(CNote::IDC_TYPE)->currentIndex(), 3);
+        EXPECT_EQ(note.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
+        EXPECT_EQ(note.frameGeometry().topLeft(), QPoint(60, 70));
+        EXPECT_EQ(note.frameGeometry().size(), QSize(400, 400));
+        QTest::keyClick(&note, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(r.leftOpen);
+    EXPECT_EQ(r.result, QDialog::Rejected);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].text, "Vous avez demandé à être prévenu(e) 10 Minute(s) avant.");
+    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo : Avertissement");
+    EXPECT_EQ(m_platform.messages()[0].style, unsigned(MB_OK));
+    EXPECT_EQ(m_platform.messages()[0].owner, seen);
+    EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
+    EXPECT_EQ(g_currentNote.text, "RDV: dentiste");
+    EXPECT_EQ(g_currentNote.alarm.hour(), 10);
+    EXPECT_EQ(g_currentNote.alarm.minute(), 0);
+    EXPECT_EQ(g_musicPath, "/music/reveil.mp3");
+    // Escape changes nothing.
+    EXPECT_EQ(g_currentNote.key, stored.m_key);
+    EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
+
+    // The hand-over no longer holds the blocks: a second window shows and starts nothing.
+    m_platform.calls.clear();
+    run([](CNote& note) { QTest::keyClick(&note, Qt::Key_Escape); });
+    EXPECT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_TRUE(std::none_of(m_platform.calls.begin(), m_platform.calls.end(),
+                             [](const std::string& c) { return c.rfind("shellOpen", 0) == 0; }));
+    EXPECT_EQ(g_musicPath, "");
+}
+
+TEST_F(NoteWindowTest, CloseBoxAsksBeforeDeleting)
+{
+    const std::string question = LoadString(32842);
+    CAlarm other = SampleNote();
+    other.m_key = "250101000000";
+    m_notes[other.m_key] = other;
+    openExisting(SampleNote());
+
+    m_platform.queueAnswer(IDNO);
+    Run r = run([](CNote& note) { note.close(); });
+    EXPECT_TRUE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].text, question);
+    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo");
+    EXPECT_EQ(m_platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(fileNotes().size(), 2u);
+
+    m_platform.queueAnswer(IDYES);
+    r = run([](CNote& note) { note.close(); });
+    EXPECT_FALSE(r.leftOpen);
+    EXPECT_EQ(m_platform.messages().size(), 2u);
+    EXPECT_EQ(m_notes.find(SampleNote().m_key), nullptr);
+    const NotesMap left = fileNotes();
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_NE(left.find("250101000000"), nullptr);
+    EXPECT_EQ(g_currentNote.key, "");
+}
+
+TEST_F(NoteWindowTest, ClosingAnEmptyNewNoteOrAViewedNoteAsksNothingAndAnUnsavedNoteWritesNothing)
+{
+    Run r = run([](CNote& note) { note.close(); });
+    EXPECT_FALSE(r.leftOpen);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
+
+    // A new note with text asks; Yes drops it without touching the (missing) file.
+    r = run([](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "brouillon");
+        note.close();
+    });
+    EXPECT_FALSE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
+
+    openExisting(SampleNote());
+    g_viewMode = true;
+    r = run([](CNote& note) { note.close(); });
+    EXPECT_FALSE(r.leftOpen);
+    EXPECT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_NE(fileNotes().find(SampleNote().m_key), nullptr);
+}
+
+TEST_F(NoteWindowTest, ReadOnlyModeDisablesEditingButNotHideHelpAndMusic)
+{
+    openExisting(SampleNote());
+    g_viewMode = true;
+    m_platform.setClipboard("presse-papiers");
+    run([](CNote& note) {
+        for (int id : {CNote::IDC_DELAY, CNote::IDC_DATE, CNote::IDC_TIME, CNote::IDC_TYPE, CNote::IDC_TEXT,
+                       CNote::IDC_CUT, CNote::IDC_COPY, CNote::IDC_PASTE, CNote::IDC_DUPLICATE, CNote::IDC_UNDO,
+                       CNote::IDC_PRINT, CNote::IDC_SAVE})
+            EXPECT_FALSE(Enabled(note, id)) << id;
+        for (int id : {CNote::IDC_PIN, CNote::IDC_HELP, CNote::IDC_MUSIC})
+            EXPECT_TRUE(Enabled(note, id)) << id;
+    });
+}
+
+TEST_F(NoteWindowTest, ControlRules)
+{
+    run([](CNote& note) {
+        auto* type = note.control<QComboBox>(CNote::IDC_TYPE);
+        auto* count = note.control<QLineEdit>(CNote::IDC_COUNT);
+        type->setCurrentIndex(7);
+        EXPECT_TRUE(Enabled(note, CNote::IDC_COUNT));
+        EXPECT_TRUE(Enabled(note, CNote::IDC_COUNT_SPIN));
+        count->setText("15");
+        type->setCurrentIndex(5);
+        EXPECT_FALSE(Enabled(note, CNote::IDC_COUNT));
+        EXPECT_FALSE(Enabled(note, CNote::IDC_COUNT_SPIN));
+        EXPECT_EQ(count->text(), "0");
+
+        auto* amount = note.control<QLineEdit>(CNote::IDC_WARN_AMOUNT);
+        amount->setText("5");
+        for (int id : {CNote::IDC_WARN_UNIT, CNote::IDC_WARN_LABEL, CNote::IDC_WARN_AFTER})
+            EXPECT_TRUE(Enabled(note, id)) << id;
+        amount->setText("0");
+        EXPECT_FALSE(Enabled(note, CNote::IDC_WARN_UNIT));
+
+        auto* date = note.control<DatePicker>(CNote::IDC_DATE);
+        type->setCurrentIndex(8);
+        note.control<QTimeEdit>(CNote::IDC_DELAY)->setTime(QTime(1, 30));
+        date->setDate(QDate(2026, 5, 1));
+        EXPECT_EQ(note.control<QTimeEdit>(CNote::IDC_DELAY)->time(), QTime(0, 0));
+        date->setHasDate(false);
+        for (int id : {CNote::IDC_TIME, CNote::IDC_TYPE, CNote::IDC_COUNT, CNote::IDC_COUNT_SPIN})
+            EXPECT_FALSE(Enabled(note, id)) << id;
+        EXPECT_EQ(type->currentIndex(), 0);
+        // Ticked again: today's date, time and type usable again.
+        date->setHasDate(true);
+        EXPECT_EQ(date->date(), QDate(2026, 3, 10));
+        EXPECT_TRUE(Enabled(note, CNote::IDC_TIME));
+        EXPECT_TRUE(Enabled(note, CNote::IDC_TYPE));
+    });
+}
+
+TEST_F(NoteWindowTest, CountAboveTheRangeIsRefusedAndNothingIsStored)
+{
+    const Run r = run([](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "Pause");
+        note.control<QComboBox>(CNote::IDC_TYPE)->setCurrentIndex(7);
+        note.control<QLineEdit>(CNote::IDC_COUNT)->setText("20000");
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+    });
+    EXPECT_TRUE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].text, "Tapez un nombre entier compris entre 0 et 10000.");
+    EXPECT_TRUE(m_notes.empty());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
+}
+
+TEST_F(NoteWindowTest, TwoNewNotesSavedInTheSameSecondBothKeep)
+{
+    for (const char* text : {"Premier", "Second"}) {
+        const Run r = run([&](CNote& note) {
+            QTest::keyClicks(note.control(CNote::IDC_TEXT), text);
+            QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        });
+        ASSERT_EQ(r.result, QDialog::Accepted);
+    }
+    const NotesMap saved = fileNotes();
+    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_NE(saved.find("260310091542"), nullptr);
+    ASSERT_NE(saved.find("260310091543"), nullptr);
+    EXPECT_EQ(saved.find("260310091542")->m_text, "Premier");
+    EXPECT_EQ(saved.find("260310091543")->m_text, "Second");
+}
+
+TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
+{
+    // The data file's folder is missing: refused before anything is read.
+    m_platform.setProgramPath(folder() + "/absent/Sablo");
+    Run r = run([](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "Ne pas perdre");
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "Ne pas perdre");
+    });
+    EXPECT_TRUE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].text, "Pb on disk ?");
+    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo");
+    EXPECT_TRUE(m_notes.empty());
+
+    // The write itself fails: the old record stays in map and file, and the
+    // hand-over key stays for the next save.
+    m_platform.setProgramPath(folder() + "/Sablo");
+    const CAlarm stored = SampleNote();
+    openExisting(stored);
+    SetNotesFileFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
+    r = run([](CNote& note) {
+        QTest::keyClicks(note.control(CNote::IDC_TEXT), "modifie ");
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
+    });
+    SetNotesFileFaultHook(nullptr);
+    EXPECT_TRUE(r.leftOpen);
+    ASSERT_EQ(m_platform.messages().size(), 2u);
+    EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
+    ASSERT_EQ(m_notes.size(), 1u);
+    EXPECT_EQ(*m_notes.find(stored.m_key), stored);
+    EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
+    EXPECT_EQ(g_currentNote.key, stored.m_key);
+}
+
+TEST_F(NoteWindowTest, NoteSavedOffEveryScreenOpensFullyOnTheNearest)
+{
+    CAlarm stored = SampleNote();
+    stored.m_rect = {9000, 7000, 9300, 7250};
+    openExisting(stored);
+    run([](CNote& note) {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(note.frameGeometry())) << screen.width() << "x" << screen.height();
+        EXPECT_EQ(note.frameGeometry().size(), QSize(300, 250));
+    });
+}
+
+TEST_F(NoteWindowTest, TextButtonsHideAndHelp)
+{
+    m_platform.setClipboard(std::nullopt);
+    run([&](CNote& note) {
+        auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
+        QTest::keyClicks(text, "abc");
+        EXPECT_FALSE(Enabled(note, CNote::IDC_PASTE));
+        QTest::mouseClick(note.control(CNote::IDC_CUT), Qt::LeftButton);
+        EXPECT_EQ(m_platform.clipboardText(), std::optional<std::string>("abc"));
+        EXPECT_EQ(text->toPlainText(), "");
+        for (int id : {CNote::IDC_CUT, CNote::IDC_COPY, CNote::IDC_UNDO, CNote::IDC_PRINT})
+            EXPECT_FALSE(Enabled(note, id)) << id;
+        EXPECT_TRUE(Enabled(note, CNote::IDC_PASTE));
+        // Copy with nothing selected takes the whole text; Undo is one level deep.
+        QTest::keyClicks(text, "abc");
+        text->moveCursor(QTextCursor::End);
+        QTest::mouseClick(note.control(CNote::IDC_COPY), Qt::LeftButton);
+        EXPECT_EQ(text->textCursor().selectedText(), "abc");
+        text->moveCursor(QTextCursor::Start);
+        QTest::mouseClick(note.control(CNote::IDC_PASTE), Qt::LeftButton);
+        EXPECT_EQ(text->toPlainText(), "abcabc");
+        QTest::mouseClick(note.control(CNote::IDC_UNDO), Qt::LeftButton);
+        EXPECT_EQ(text->toPlainText(), "abc");
+        QTest::mouseClick(note.control(CNote::IDC_UNDO), Qt::LeftButton);
+        EXPECT_EQ(text->toPlainText(), "abcabc");
+
+        auto* pin = note.control<BitmapButton>(CNote::IDC_PIN);
+        EXPECT_TRUE(pin->isChecked());
+        QTest::mouseClick(pin, Qt::LeftButton);
+        EXPECT_FALSE(note.isTopmost());
+        EXPECT_FALSE(g_noteVisible);
+        EXPECT_FALSE(pin->isChecked());
+        QTest::mouseClick(pin, Qt::LeftButton);
+        EXPECT_TRUE(note.isTopmost());
+        EXPECT_TRUE(g_noteVisible);
+        EXPECT_TRUE(pin->isChecked());
+        EXPECT_TRUE(note.isVisible());
+
+        QTest::mouseClick(note.control(CNote::IDC_HELP), Qt::LeftButton);
+        EXPECT_FALSE(note.isTopmost());
+        EXPECT_FALSE(g_noteVisible);
+        EXPECT_FALSE(pin->isChecked());
+        EXPECT_FALSE(g_noteWindowOpen);
+        EXPECT_TRUE(note.isVisible());
+    });
+    EXPECT_NE(std::find(m_platform.calls.begin(), m_platform.calls.end(), "showHelp|7"), m_platform.calls.end());
+}
+
+TEST_F(NoteWindowTest, TextKeepsItsMarginsWhenResized)
+{
+    run([](CNote& note) {
+        const double d = note.logicalDpiY() / 96.0;
+        const int m = int(d * 8), t = int(d * 150);
+        for (QSize size : {note.size(), QSize(700, 560)}) {
+            note.resize(size);
+            const QRect g = note.control(CNote::IDC_TEXT)->geometry();
+            EXPECT_EQ(g, QRect(m, t, note.width() - 2 * m, note.height() - t - m));
+        }
+    });
+}
+
+TEST_F(NoteWindowTest, DuplicateGivesTwoNotesAndTheFirstKeepsItsMusic)
+{
+    CAlarm stored = SampleNote();
+    stored.m_text += MusicBlock("/music/reveil.mp3");
+    openExisting(stored);
+    bool nestedActed = false;
+    const Run r = run([&](CNote& outer) {
+        QTimer::singleShot(0, [&] {
+            CNote* copy = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* n = qobject_cast<CNote*>(w); n && n != &outer && n->isVisible())
+                    copy = n;
+            }
+            if (!copy)
+                return;
+            nestedActed = true;
+            EXPECT_EQ(copy->noteText(), "Rendez-vous\r\nchez le dentiste");
+            EXPECT_EQ(copy->control<QComboBox>(CNote::IDC_TYPE)->currentIndex(), 0);
+            EXPECT_EQ(copy->key(), stored.m_key);
+            EXPECT_EQ(copy->control(CNote::IDC_MUSIC)->toolTip().toStdString(), LoadString(32871));
+            QTest::mouseClick(copy->control(CNote::IDC_SAVE), Qt::LeftButton);
+        });
+        QTest::mouseClick(outer.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
+        EXPECT_EQ(outer.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
+        QTest::mouseClick(outer.control(CNote::IDC_SAVE), Qt::LeftButton);
+    });
+    ASSERT_TRUE(nestedActed);
+    EXPECT_EQ(r.result, QDialog::Accepted);
+    EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
+    const NotesMap saved = fileNotes();
+    ASSERT_EQ(saved.size(), 2u);
+    // The copy, saved first, replaced the note both windows were opened for.
+    const CAlarm* copy = saved.find(stored.m_key);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_typeCount, 0);
+    EXPECT_EQ(copy->m_text, "Rendez-vous\r\nchez le dentiste");
+    const CAlarm* first = saved.find("260310091542");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->m_text, "Rendez-vous\r\nchez le dentiste \r\n \xc2\xb2musik/music/reveil.mp3");
+    EXPECT_EQ(first->m_typeCount, 3);
+}
+
+TEST_F(NoteWindowTest, EnglishResourcesShowTwelveHourTimeAndEnglishWarningCaption)
+{
+    ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+    CAlarm stored = SampleNote();
+    stored.m_alarm = DateTime(DateTime::fromFields(2026, 3, 12, 9, 30).m_dt - 60.0 / 86400.0);
+    stored.m_text = "Call" + WarningBlock("You asked to be warned 1 Minute(s) before.", -59);
+    openExisting(stored);
+    QString shown, delay;
+    run([&](CNote& note) {
+        shown = note.control<QTimeEdit>(CNote::IDC_TIME)->text();
+        delay = note.control<QTimeEdit>(CNote::IDC_DELAY)->text();
+    });
+    ResetResourceModule();
+    EXPECT_EQ(shown, "9:30 AM");
+    EXPECT_EQ(delay, "0:00");
+    ASSERT_EQ(m_platform.messages().size(), 1u);
+    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo : Warning");
+}
+
+} // namespace
