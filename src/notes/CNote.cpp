@@ -15,7 +15,10 @@
 #include "res/Strings.h"
 #include "res/UpDownControl.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QShortcut>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -121,6 +124,13 @@ CNote::CNote(Platform& platform, NotesMap& notes, QWidget* parent)
         }
     }
     m_save->setDefault(true);
+    // Shift+F10 opens the context menu wherever the focus is in the window.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    menuKey->setContext(Qt::WindowShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(5, 5), mapToGlobal(QPoint(5, 5)));
+        contextMenuEvent(&e);
+    });
     connect(m_save, &QPushButton::clicked, this, [this] { SaveNote(); });
     m_pin->setCheckable(true);
 }
@@ -607,6 +617,46 @@ void CNote::OnPin()
         g_noteVisible = true;
     }
     m_pin->setChecked(g_noteVisible);
+}
+
+void CNote::ShowAgain()
+{
+    setTopmost(true);
+    raise();
+    m_pin->setChecked(true);
+    g_noteVisible = true;
+}
+
+CNote* CNote::OnScreen()
+{
+    CNote* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* note = qobject_cast<CNote*>(w);
+        if (note && note->isVisible() && note->windowTitle() == QLatin1String("Note")) found = note;
+    }
+    return found;
+}
+
+namespace {
+CNote::ContextMenuHandler& contextMenuHandler()
+{
+    static CNote::ContextMenuHandler handler;
+    return handler;
+}
+} // namespace
+
+void CNote::SetContextMenuHandler(ContextMenuHandler handler)
+{
+    contextMenuHandler() = std::move(handler);
+}
+
+void CNote::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!contextMenuHandler()) return;
+    // From the keyboard the menu opens 5 pixels inside the client area's corner.
+    const QPoint pos = event->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(5, 5))
+                                                                      : event->globalPos();
+    contextMenuHandler()(this, pos);
 }
 
 void CNote::OnHelp()

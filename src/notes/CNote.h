@@ -52,6 +52,17 @@ public:
     void OnHelp();
     void OnMusic();
 
+    // A note put behind other windows comes back on top, its hide button pressed
+    // (mouse over the tray icon, alarm repetition).
+    void ShowAgain();
+    // The note window on screen (the last one opened when windows are nested), or null.
+    static CNote* OnScreen();
+
+    // The context menu (right click, Shift+F10) is the main dialog's: it shows the
+    // menu at the given screen position and carries out the command.
+    using ContextMenuHandler = std::function<void(QWidget* window, const QPoint& globalPos)>;
+    static void SetContextMenuHandler(ContextMenuHandler handler);
+
     // The key of the note the window shows: the hand-over key when it opened
     // for an existing note, empty otherwise.
     const std::string& key() const { return m_key; }
@@ -72,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
