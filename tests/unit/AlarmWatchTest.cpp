@@ -2,6 +2,7 @@
 #include "app/Globals.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
+#include "res/ResourceModule.h"
 
 #include <gtest/gtest.h>
 
@@ -226,11 +227,15 @@ TEST_F(AlarmWatchTest, PauseWithReminderThenResume)
     g_pauseReminderTime = start + 2 * 3600;
 
     std::vector<std::time_t> shownAt;
+    int depth = 0;
     platform.onMessageBox = [&](const FakePlatform::Message&) {
         shownAt.push_back(platform.now());
         // The timer goes on firing inside the box's modal loop: no second box.
-        Tick();
-        Tick();
+        if (depth++ == 0) {
+            Tick();
+            Tick();
+        }
+        --depth;
         platform.advance(15 * 60); // the user reads it for a while
         return IDOK;
     };
@@ -258,6 +263,20 @@ TEST_F(AlarmWatchTest, PauseWithReminderThenResume)
     EXPECT_EQ(opened[0].soundsBefore, 1u);
 }
 
+TEST_F(AlarmWatchTest, PauseReminderInEnglish)
+{
+    ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+    platform.setProgramPath("/usr/local/bin/sablo.bin");
+    g_paused = true;
+    g_pauseReminderTime = platform.now();
+    Tick();
+    ResetResourceModule();
+    ASSERT_EQ(platform.messages().size(), 1u);
+    EXPECT_EQ(platform.messages()[0].text, "Sablo is in standby, no alarm will popup");
+    EXPECT_EQ(platform.messages()[0].caption, "sablo");
+    EXPECT_EQ(g_pauseReminderTime, platform.now() + 3600);
+}
+
 TEST_F(AlarmWatchTest, PauseWithoutReminderNeverReminds)
 {
     AddNote("260301080000", platform.now() - 60);
@@ -278,7 +297,12 @@ TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
     AddNote("250103080000", now + 5);
     AddNote("250104080000", 0);
     g_viewMode = true;
-    windowBody = [&](const std::string& key) { Reschedule(key, now + 86400); };
+    windowBody = [&](const std::string& key) {
+        // A tick inside the window sees it open and has no repetition to play.
+        platform.setNow(platform.now() + 1);
+        Tick();
+        Reschedule(key, now + 86400);
+    };
     StartupOverduePass(platform, notes, NoteWindow());
 
     ASSERT_EQ(opened.size(), 2u);
@@ -290,6 +314,7 @@ TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
     EXPECT_TRUE(platform.sounds().empty());
     EXPECT_EQ(platform.beeps(), 0);
     EXPECT_FALSE(g_openExisting);
+    EXPECT_FALSE(g_viewMode);
 }
 
 // The note window saves, moves or deletes notes while the walk waits in it.
