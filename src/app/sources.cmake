@@ -6,3 +6,4 @@ list(APPEND SABLO_UI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CSabloDlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimerProcs.cpp)
 include(${CMAKE_CURRENT_LIST_DIR}/print.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/timers.cmake)

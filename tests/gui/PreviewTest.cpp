@@ -1,0 +1,82 @@
+#include "app/CPreviewWnd.h"
+#include "app/Chime.h"
+#include "app/Globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        IconeAnimee = 1;
+        SonnerieHeure = 1;
+        sheet.resize(200, 200);
+        preview = new CPreviewWnd(&sheet);
+        preview->setGeometry(125, 25, 50, 125);
+    }
+
+    QImage Area(const QRect& r) { return preview->grab().toImage().copy(r); }
+
+    QWidget sheet;
+    CPreviewWnd* preview = nullptr;
+};
+
+const QRect kIconArea(10, 70, 32, 32);
+const QRect kChimeArea(15, 20, 32, 32);
+
+TEST_F(PreviewTest, AnimatesItsOwnCycleFromFrameTwoWhenShown)
+{
+    sheet.show();
+    EXPECT_TRUE(preview->ticking());
+    EXPECT_EQ(preview->frameCounter(), 2);
+    std::vector<int> frames;
+    for (int i = 0; i < 6; ++i) {
+        preview->OnTimer();
+        frames.push_back(preview->currentIcon());
+    }
+    EXPECT_EQ(frames, (std::vector<int>{196, 128, 168, 159, 158, 283}));
+    EXPECT_EQ(g_iconFrame, 1);
+
+    g_paused = true;
+    preview->OnTimer();
+    EXPECT_EQ(preview->currentIcon(), IconPaused);
+
+    // Hidden, it stops; shown again, the cycle starts again at frame 2.
+    preview->hide();
+    EXPECT_FALSE(preview->ticking());
+    preview->show();
+    EXPECT_TRUE(preview->ticking());
+    EXPECT_EQ(preview->frameCounter(), 2);
+
+    g_paused = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->frameCounter() != 2; }, 3000))
+        << "the pane's own timer moves the animation";
+}
+
+TEST_F(PreviewTest, PaintsTheFrameAndTheChimeIndicator)
+{
+    sheet.show();
+    preview->OnTimer(); // 196
+    const QImage frameA = Area(kIconArea);
+    const QImage chimeOn = Area(kChimeArea);
+    preview->OnTimer(); // 128
+    EXPECT_NE(Area(kIconArea), frameA) << "a new frame is drawn at (10, 70)";
+    EXPECT_EQ(Area(kChimeArea), chimeOn);
+
+    SonnerieHeure = 0;
+    preview->OnTimer();
+    EXPECT_NE(Area(kChimeArea), chimeOn) << "the indicator follows the hourly chime setting";
+
+    // Outside both icons the pane shows the sheet's background.
+    const QImage whole = preview->grab().toImage();
+    EXPECT_EQ(whole.pixelColor(2, 2), sheet.palette().color(QPalette::Window));
+    EXPECT_EQ(whole.pixelColor(45, 120), sheet.palette().color(QPalette::Window));
+}
+
+} // namespace

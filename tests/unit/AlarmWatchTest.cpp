@@ -1,0 +1,357 @@
+#include "app/AlarmWatch.h"
+#include "app/Globals.h"
+#include "notes/NotesMap.h"
+#include "platform/fake/FakePlatform.h"
+#include "res/ResourceModule.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::time_t Local(int year, int month, int day, int hour, int minute, int second)
+{
+    return DateTime::fromFields(year, month, day, hour, minute, second).toTime();
+}
+
+class AlarmWatchTest : public ::testing::Test {
+protected:
+    struct Opening {
+        std::string key;
+        std::time_t at;
+        std::size_t soundsBefore; // sounds started before the window opened
+        bool repeatArmed;
+    };
+
+    void SetUp() override
+    {
+        ResetGlobals();
+        AlarmeSonore = 1;
+        RepeteAlarme = 1;
+        NbRepetition = 5;
+        alarmSoundPath = "Alarme.wav";
+        platform.setNow(Local(2026, 3, 10, 10, 0, 2));
+    }
+
+    void AddNote(const std::string& key, std::time_t alarm, const std::string& text = "rappel",
+                 int typeCount = 0)
+    {
+        CAlarm& note = notes[key];
+        note.m_key = key;
+        note.m_text = text;
+        note.m_alarm = alarm ? DateTime::fromTime(alarm) : DateTime();
+        note.m_typeCount = typeCount;
+        note.m_rect = {1, 2, 3, 4};
+    }
+
+    void Reschedule(const std::string& key, std::time_t alarm) { notes[key].m_alarm = DateTime::fromTime(alarm); }
+
+    // Stands for the note window run modally: it records what it opens, lets the test act
+    // while it is on screen (windowBody), then closes as the real window does.
+    RunNoteWindowFn NoteWindow()
+    {
+        return [this] {
+            EXPECT_TRUE(g_openExisting);
+            EXPECT_FALSE(g_viewMode);
+            opened.push_back({g_currentNote.key, platform.now(), platform.sounds().size(), g_repeatArmed});
+            g_noteWindowOpen = true;
+            if (windowBody)
+                windowBody(g_currentNote.key);
+            g_noteWindowOpen = false;
+            g_repeatArmed = false; // the window's destroy ends the repetition
+        };
+    }
+
+    void Tick() { AlarmWatchTick(platform, notes, NoteWindow(), {}, raise); }
+
+    std::vector<std::string> OpenedKeys() const
+    {
+        std::vector<std::string> keys;
+        for (const Opening& o : opened)
+            keys.push_back(o.key);
+        return keys;
+    }
+
+    FakePlatform platform;
+    NotesMap notes;
+    std::vector<Opening> opened;
+    std::function<void(const std::string&)> windowBody;
+    RaiseNoteFn raise;
+};
+
+TEST_F(AlarmWatchTest, DueNotesOpenOneAfterAnotherEachWithItsSound)
+{
+    const std::time_t t0 = platform.now();
+    AddNote("260301080000", t0 - 3600, "premier", 305);
+    AddNote("260302080000", t0 - 60, "second");
+    AddNote("260303080000", t0 + 60, "plus tard");
+    AddNote("260304080000", 0, "sans alarme");
+    AddNote("260305080000", t0, "à la seconde même");
+
+    std::vector<std::string> handedOver;
+    windowBody = [&](const std::string&) {
+        handedOver.push_back(g_currentNote.text);
+        if (g_currentNote.key == "260301080000") {
+            EXPECT_EQ(g_currentNote.type, 5);
+            EXPECT_EQ(g_currentNote.count, 3);
+            EXPECT_EQ(g_currentNote.rect, (NoteRect{1, 2, 3, 4}));
+            EXPECT_EQ(g_currentNote.alarm, notes.find("260301080000")->m_alarm);
+        }
+    };
+    Tick();
+
+    // The order is the map's iteration order, whatever it is.
+    std::vector<std::string> due;
+    for (const std::string& key : notes.keys())
+        if (key == "260301080000" || key == "260302080000")
+            due.push_back(key);
+    ASSERT_EQ(OpenedKeys(), due);
+    EXPECT_EQ(opened[0].soundsBefore, 1u);
+    EXPECT_EQ(opened[1].soundsBefore, 2u);
+    EXPECT_TRUE(opened[0].repeatArmed && opened[1].repeatArmed);
+    for (const auto& sound : platform.sounds()) {
+        EXPECT_EQ(sound.name, "Alarme.wav");
+        EXPECT_FALSE(sound.blocking);
+    }
+    EXPECT_EQ(g_repeatTime, t0 + 5 * 60);
+    EXPECT_FALSE(g_openExisting);
+    EXPECT_EQ(handedOver.size(), 2u);
+
+    // Nothing marks a note as shown: closed without a change, both open again, now with the
+    // note whose alarm was the very second of the first tick.
+    opened.clear();
+    platform.advance(5);
+    Tick();
+    EXPECT_EQ(opened.size(), 3u);
+}
+
+TEST_F(AlarmWatchTest, SilentAndFailingSounds)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        int alarmeSonore;
+        bool soundWorks;
+        std::size_t sounds;
+        int beeps;
+        bool armed;
+    } cases[] = {
+        {"plain note", "rappel", 1, true, 1, 0, true},
+        {"music of its own", "rappel\r\n\xC2\xB2musik/home/u/chanson.ogg", 1, true, 0, 0, false},
+        {"alarm sound off", "rappel", 0, true, 0, 0, false},
+        {"sound cannot play", "rappel", 1, false, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        notes.clear();
+        opened.clear();
+        FakePlatform fresh;
+        fresh.setNow(platform.now());
+        fresh.setSoundWorks(c.soundWorks);
+        AlarmeSonore = c.alarmeSonore;
+        AddNote("260301080000", fresh.now() - 10, c.text);
+        bool armedInWindow = false;
+        AlarmWatchTick(fresh, notes, [&] { armedInWindow = g_repeatArmed; opened.push_back({}); });
+        EXPECT_EQ(opened.size(), 1u);
+        EXPECT_EQ(fresh.sounds().size(), c.sounds);
+        EXPECT_EQ(fresh.beeps(), c.beeps);
+        EXPECT_EQ(armedInWindow, c.armed);
+    }
+}
+
+// The window of the first due note stays open and the timer keeps ticking inside its modal
+// loop; ticks come every five seconds, three seconds after the one that opened it.
+TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndLostAfterAGap)
+{
+    struct Case {
+        const char* what;
+        std::time_t gapFrom, gapTo; // no tick in [gapFrom, gapTo)
+        bool found;                 // the raise hook finds the note window
+        std::vector<int> repeatsAt; // seconds after opening
+    } cases[] = {
+        {"ticks all along", 0, 0, true, {298, 598, 898, 1198}},
+        {"suspended over the first repetition", 290, 310, true, {}},
+        {"suspended over the second", 590, 640, true, {298}},
+        {"note window not found", 0, 0, false, {298, 598, 898, 1198}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        notes.clear();
+        opened.clear();
+        FakePlatform fresh;
+        const std::time_t t0 = Local(2026, 3, 10, 10, 0, 2);
+        fresh.setNow(t0);
+        AddNote("260301080000", t0 - 10);
+        int raised = 0;
+        bool visibleEveryTime = true;
+        const RaiseNoteFn raiseHook = [&] { ++raised; return c.found; };
+        std::vector<int> heard;
+        RunNoteWindowFn window;
+        window = [&] {
+            g_noteWindowOpen = true;
+            for (std::time_t t = t0 + 3; t < t0 + 1300; t += 5) {
+                if (t >= t0 + c.gapFrom && t < t0 + c.gapTo)
+                    continue;
+                fresh.setNow(t);
+                g_noteVisible = false;
+                const std::size_t before = fresh.sounds().size();
+                AlarmWatchTick(fresh, notes, window, {}, raiseHook);
+                if (fresh.sounds().size() > before) {
+                    heard.push_back(int(t - t0));
+                    visibleEveryTime = visibleEveryTime && g_noteVisible == c.found;
+                }
+            }
+            g_noteWindowOpen = false;
+            g_repeatArmed = false;
+            Reschedule("260301080000", t0 + 86400);
+        };
+        AlarmWatchTick(fresh, notes, window, {}, raiseHook);
+        EXPECT_EQ(heard, c.repeatsAt);
+        EXPECT_EQ(raised, int(c.repeatsAt.size()));
+        EXPECT_TRUE(visibleEveryTime);
+        EXPECT_EQ(fresh.sounds().size(), 1 + c.repeatsAt.size());
+    }
+}
+
+TEST_F(AlarmWatchTest, PauseWithReminderThenResume)
+{
+    const std::time_t start = platform.now();
+    AddNote("260301080000", start + 600);
+    g_paused = true;
+    g_pauseReminderHours = 2;
+    g_pauseReminderTime = start + 2 * 3600;
+
+    std::vector<std::time_t> shownAt;
+    int depth = 0;
+    platform.onMessageBox = [&](const FakePlatform::Message&) {
+        shownAt.push_back(platform.now());
+        // The timer goes on firing inside the box's modal loop: no second box.
+        if (depth++ == 0) {
+            Tick();
+            Tick();
+        }
+        --depth;
+        platform.advance(15 * 60); // the user reads it for a while
+        return IDOK;
+    };
+    platform.setTimer(5000, [&] { Tick(); });
+    platform.advance(5 * 3600);
+
+    ASSERT_EQ(platform.messages().size(), 2u);
+    const auto& box = platform.messages()[0];
+    EXPECT_EQ(box.text, "Sablo est en pause, aucune alerte ne sera donnée");
+    EXPECT_EQ(box.caption, "Sablo");
+    EXPECT_EQ(box.style, unsigned(MB_OK));
+    EXPECT_GE(shownAt[0], start + 2 * 3600);
+    EXPECT_LT(shownAt[0], start + 2 * 3600 + 5);
+    // The next reminder counts from the moment the box came up.
+    EXPECT_EQ(shownAt[1] - shownAt[0], 2 * 3600);
+    EXPECT_TRUE(opened.empty()) << "no note opens while paused";
+    EXPECT_TRUE(platform.sounds().empty());
+
+    // Resumed (the pause command): the note that fell due meanwhile opens at the next tick.
+    g_paused = false;
+    g_pauseReminderTime = 0;
+    windowBody = [&](const std::string& key) { Reschedule(key, platform.now() + 86400); };
+    platform.advance(5);
+    ASSERT_EQ(OpenedKeys(), std::vector<std::string>{"260301080000"});
+    EXPECT_EQ(opened[0].soundsBefore, 1u);
+}
+
+TEST_F(AlarmWatchTest, PauseReminderInEnglish)
+{
+    ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+    platform.setProgramPath("/usr/local/bin/sablo.bin");
+    g_paused = true;
+    g_pauseReminderTime = platform.now();
+    Tick();
+    ResetResourceModule();
+    ASSERT_EQ(platform.messages().size(), 1u);
+    EXPECT_EQ(platform.messages()[0].text, "Sablo is in standby, no alarm will popup");
+    EXPECT_EQ(platform.messages()[0].caption, "sablo");
+    EXPECT_EQ(g_pauseReminderTime, platform.now() + 3600);
+}
+
+TEST_F(AlarmWatchTest, PauseWithoutReminderNeverReminds)
+{
+    AddNote("260301080000", platform.now() - 60);
+    g_paused = true;
+    g_pauseReminderTime = NoPauseReminderTime();
+    EXPECT_EQ(DateTime::fromTime(g_pauseReminderTime).toIso(), "2000-01-01 01:01:01");
+    platform.setTimer(5000, [&] { Tick(); });
+    platform.advance(2 * 86400);
+    EXPECT_TRUE(platform.messages().empty());
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
+{
+    const std::time_t now = platform.now();
+    AddNote("250101080000", now - 86400 * 30);
+    AddNote("250102080000", now - 5);
+    AddNote("250103080000", now + 5);
+    AddNote("250104080000", 0);
+    g_viewMode = true;
+    windowBody = [&](const std::string& key) {
+        // A tick inside the window sees it open and has no repetition to play.
+        platform.setNow(platform.now() + 1);
+        Tick();
+        Reschedule(key, now + 86400);
+    };
+    StartupOverduePass(platform, notes, NoteWindow());
+
+    ASSERT_EQ(opened.size(), 2u);
+    for (const Opening& o : opened) {
+        EXPECT_TRUE(o.key == "250101080000" || o.key == "250102080000") << o.key;
+        EXPECT_EQ(o.soundsBefore, 0u);
+        EXPECT_FALSE(o.repeatArmed);
+    }
+    EXPECT_TRUE(platform.sounds().empty());
+    EXPECT_EQ(platform.beeps(), 0);
+    EXPECT_FALSE(g_openExisting);
+    EXPECT_FALSE(g_viewMode);
+}
+
+// The note window saves, moves or deletes notes while the walk waits in it.
+TEST_F(AlarmWatchTest, WalkSurvivesChangesMadeByTheNoteWindow)
+{
+    const std::time_t now = platform.now();
+    for (const char* key : {"260301080000", "260302080000", "260303080000", "260304080000"})
+        AddNote(key, now - 60);
+    const std::vector<std::string> order = notes.keys();
+    ASSERT_EQ(order.size(), 4u);
+
+    windowBody = [&](const std::string& key) {
+        if (key == order[0]) {
+            notes.remove(order[1]);                 // deletes the next due note
+            Reschedule(key, now + 86400);           // saved with a later alarm
+            AddNote("260399999999", now - 60);       // a new due note: next tick
+        } else {
+            Reschedule(key, now + 86400);
+        }
+    };
+    Tick();
+    EXPECT_EQ(OpenedKeys(), (std::vector<std::string>{order[0], order[2], order[3]}));
+
+    opened.clear();
+    platform.advance(5);
+    Tick();
+    EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260399999999"});
+}
+
+TEST(AlarmWatchHelpers, ProgramTitleAndMarker)
+{
+    EXPECT_EQ(ProgramFileTitle("/opt/sablo/Sablo"), "Sablo");
+    EXPECT_EQ(ProgramFileTitle("/opt/sablo.d/Sablo.exe"), "Sablo");
+    EXPECT_EQ(ProgramFileTitle("/home/u/.local/bin/sablo-2.0.bin"), "sablo-2.0");
+    EXPECT_TRUE(HasMusicMarker("x\r\n\xC2\xB2musik/a.ogg"));
+    EXPECT_FALSE(HasMusicMarker("musik"));
+    EXPECT_FALSE(HasMusicMarker("\xC2\xB2prev"));
+}
+
+} // namespace
