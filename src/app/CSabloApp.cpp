@@ -2,7 +2,6 @@
 
 #include "app/AppPaths.h"
 #include "app/CSabloDlg.h"
-#include "app/TimerProcs.h"
 #include "platform/Platform.h"
 #include "res/QtTranslations.h"
 #include "res/ResourceModule.h"
@@ -36,17 +35,18 @@ int CSabloApp::InitInstance(const std::vector<std::string>& args)
     m_platform.moveFile(startPaths.legacy, startPaths.data);
 
     CSabloDlg dlg(m_platform);
-    const int chime = m_platform.setTimer(750, [&dlg] { ChimeTick(dlg); });
+    const int chime = m_platform.setTimer(750, [&dlg] { dlg.OnChimeTimer(); });
     if (!chime) {
         m_platform.messageBox("Pb Timer1", "Sablo", MB_OK);
         return 0;
     }
-    const int watch = m_platform.setTimer(5000, [&dlg] { AlarmWatchTick(dlg); });
+    const int watch = m_platform.setTimer(5000, [&dlg] { dlg.OnAlarmTimer(); });
     if (!watch) {
         m_platform.messageBox("Pb Timer2", "Sablo", MB_OK);
         m_platform.killTimer(chime);
         return 0;
     }
+    dlg.setTimers(chime, watch);
     const int rc = dlg.runModal();
     m_platform.killTimer(watch);
     m_platform.killTimer(chime);

@@ -2,7 +2,11 @@
 
 #include "app/Globals.h"
 #include "app/Printing.h"
-#include "app/TimerProcs.h"
+#include "app/AlarmWatch.h"
+#include "app/CPause.h"
+#include "app/Chime.h"
+#include "app/TickPlanner.h"
+#include "notes/CNote.h"
 #include "notes/NotesFile.h"
 #include "platform/Platform.h"
 #include "res/Icons.h"
@@ -26,17 +30,13 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     m_singleClick = new QTimer(this);
     m_singleClick->setSingleShot(true);
     connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
+    CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
 }
 
 CSabloDlg::~CSabloDlg()
 {
+    CNote::SetContextMenuHandler({});
     if (m_trayAdded) m_platform.trayDelete();
-}
-
-std::string CSabloDlg::TrayTip()
-{
-    const QString tip = QString::fromStdString(LoadString(IDS_TRAY_TIP));
-    return tip.left(63).toStdString();
 }
 
 int CSabloDlg::runModal()
@@ -59,7 +59,7 @@ int CSabloDlg::runModal()
 bool CSabloDlg::OnInitDialog()
 {
     m_platform.setTrayHandler([this](int msg) { OnTrayNotify(msg); });
-    m_trayAdded = m_platform.trayAdd(IDI_APP, TrayTip());
+    m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
     g_trayIcon = IDI_APP;
     LoadNotesAtStart();
     return true;
@@ -84,7 +84,7 @@ void CSabloDlg::LoadNotesAtStart()
         m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
         return;
     }
-    StartupOverduePass(*this);
+    StartupOverduePass(m_platform, m_notes, [this] { RunExistingNote(); });
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
@@ -117,6 +117,8 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
             break;
         }
     }
+    // Even a mere mouse-over brings a hidden note back.
+    if (!g_noteVisible && RaiseHiddenNote()) g_noteVisible = true;
     return 1;
 }
 
@@ -131,6 +133,11 @@ void CSabloDlg::OnSingleClickTimeout()
 
 void CSabloDlg::ShowTrayMenu()
 {
+    TrackMenu(QCursor::pos(), true);
+}
+
+void CSabloDlg::TrackMenu(const QPoint& pos, bool rightAligned)
+{
     const MenuTemplate* tmpl = FindMenu(IDR_MENU);
     if (!tmpl) return;
     delete m_menu;
@@ -140,15 +147,27 @@ void CSabloDlg::ShowTrayMenu()
     SetMenuItemText(m_menu, ID_PAUSE, g_paused
         ? (english ? QStringLiteral("&Resume Sablo") : QStringLiteral("&Réactiver Sablo"))
         : (english ? QStringLiteral("Put Sablo in &pause") : QStringLiteral("Mettre Sablo en &Pause")));
-    SetDefaultMenuItem(m_menu, ID_NEW_NOTE);
-    QPoint pos = QCursor::pos();
-    pos.rx() -= m_menu->sizeHint().width();
-    if (QAction* chosen = m_menu->exec(pos)) OnCommand(chosen->data().toInt());
+    if (rightAligned) SetDefaultMenuItem(m_menu, ID_NEW_NOTE);
+    QPoint at = pos;
+    if (rightAligned) at.rx() -= m_menu->sizeHint().width();
+    if (QAction* chosen = m_menu->exec(at)) OnCommand(chosen->data().toInt());
 }
 
 void CSabloDlg::OnCommand(int id)
 {
     switch (id) {
+    case ID_NEW_NOTE:
+        g_viewMode = false;
+        RunNoteWindow(m_platform, m_notes);
+        break;
+    case ID_VIEW_ALL:
+        ViewAllNotes();
+        break;
+    case ID_PAUSE:
+        PauseCommand(m_platform, this);
+        RefreshTrayIcon(m_platform);
+        ReplanChimeTimer();
+        break;
     case ID_LIST:
         if (m_notes.empty()) m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
         break;
@@ -181,6 +200,59 @@ void CSabloDlg::OnCommand(int id)
         // The other commands come with the windows they open.
         break;
     }
+}
+
+void CSabloDlg::RunExistingNote()
+{
+    RunNoteWindow(m_platform, m_notes);
+}
+
+void CSabloDlg::ViewAllNotes()
+{
+    m_notes.ForEachNote([this](const std::string&, const CAlarm& note) {
+        g_viewMode = true;
+        g_currentNote = CurrentNote{note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
+        g_openExisting = true;
+        RunNoteWindow(m_platform, m_notes);
+        g_openExisting = false;
+    });
+}
+
+bool CSabloDlg::RaiseHiddenNote()
+{
+    CNote* note = CNote::OnScreen();
+    if (!note) return false;
+    note->ShowAgain();
+    return true;
+}
+
+void CSabloDlg::setTimers(int chimeTimer, int watchTimer)
+{
+    m_chimeTimer = chimeTimer;
+    m_watchTimer = watchTimer;
+    m_chimeInterval = kChimeTickMs;
+}
+
+void CSabloDlg::OnChimeTimer()
+{
+    ChimeTick(m_platform);
+    ReplanChimeTimer();
+}
+
+void CSabloDlg::OnAlarmTimer()
+{
+    AlarmWatchTick(m_platform, m_notes, [this] { RunExistingNote(); }, {}, [this] { return RaiseHiddenNote(); });
+}
+
+void CSabloDlg::ReplanChimeTimer()
+{
+    if (!m_chimeTimer) return;
+    const std::int64_t ms = m_platform.nowMs();
+    const int delay = NextChimeTimerDelayMs(static_cast<std::time_t>(ms / 1000), static_cast<int>(ms % 1000));
+    // The timer is periodic: an unchanged delay needs no re-arming.
+    if (delay == m_chimeInterval) return;
+    m_chimeInterval = delay;
+    m_platform.setTimerInterval(m_chimeTimer, delay);
 }
 
 void CSabloDlg::CopyRegistryValueToClipboard(const std::string& value)

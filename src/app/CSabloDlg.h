@@ -36,13 +36,24 @@ public:
     int OnTrayNotify(int mouseMsg);
     void OnCommand(int id);
 
-    // The tray tip: string 32858, at most 63 characters.
-    static std::string TrayTip();
+    // The two timers made at start-up: 750 ms chime and icon, 5 s alarm watch.
+    void setTimers(int chimeTimer, int watchTimer);
+    void OnChimeTimer();
+    void OnAlarmTimer();
+    // The chime timer sleeps until the next moment something can happen; re-planned
+    // after each tick and whenever the pause or a chime setting changes.
+    void ReplanChimeTimer();
+    // A note window put behind others comes back on top; false when none is on screen.
+    bool RaiseHiddenNote();
 
 protected:
     bool OnInitDialog();
     void LoadNotesAtStart();
     void ShowTrayMenu();
+    // Menu 135's popup with the pause item labelled for the state; the command is carried out.
+    void TrackMenu(const QPoint& pos, bool rightAligned);
+    void RunExistingNote();
+    void ViewAllNotes();
     void OnSingleClickTimeout();
     void CopyRegistryValueToClipboard(const std::string& value);
     void paintEvent(QPaintEvent*) override;
@@ -54,4 +65,7 @@ private:
     QTimer* m_singleClick = nullptr;
     QEventLoop* m_loop = nullptr;
     bool m_trayAdded = false;
+    int m_chimeTimer = 0;
+    int m_watchTimer = 0;
+    int m_chimeInterval = 750;
 };

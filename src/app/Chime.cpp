@@ -68,6 +68,11 @@ void ChimeTick(Platform& platform)
             platform.beep();
     }
 
+    RefreshTrayIcon(platform);
+}
+
+void RefreshTrayIcon(Platform& platform)
+{
     const int icon = NextTrayIcon();
     // Only a change is sent: the tray host redraws on every modify. A refused modify leaves
     // g_trayIcon as it was, so the next tick tries again.

@@ -32,3 +32,5 @@ std::string ChimeTrayTip();
 // be played), then puts the icon of NextTrayIcon() into the tray when it differs from the one
 // shown (g_trayIcon).
 void ChimeTick(Platform& platform);
+// The icon part of the tick: the pause icon, the next animation frame or the fixed icon.
+void RefreshTrayIcon(Platform& platform);

@@ -31,6 +31,8 @@ public:
     // --- clock and time -------------------------------------------------
     // Calendar time in whole seconds since 1970-01-01 00:00 UTC.
     virtual std::time_t now() const = 0;
+    // The same clock in milliseconds.
+    virtual std::int64_t nowMs() const { return std::int64_t(now()) * 1000; }
 
     // --- user interaction ------------------------------------------------
     // Returns IDOK, IDCANCEL, IDYES or IDNO. owner may be null.

@@ -38,12 +38,15 @@ click_window() {
     xdotool click --repeat "$repeat" --delay 80 "$button"
 }
 
-# A window of the program's own: the visible popup menu (override-redirect) shows up
-# in xdotool search by the program's pid class "Sablo".
+# The program's popup menu: a visible override-redirect window of class "Sablo" taller
+# than the tray icon.
 wait_menu() {
+    local info
     for _ in $(seq 50); do
         for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
-            if xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes'; then echo "$w"; return 0; fi
+            info=$(xwininfo -id "$w" 2>/dev/null) || continue
+            grep -q 'Override Redirect State: yes' <<<"$info" || continue
+            [ "$(awk '/Height:/{print $2}' <<<"$info")" -gt 100 ] && { echo "$w"; return 0; }
         done
         sleep 0.1
     done

@@ -31,8 +31,10 @@ shot docked
 click_window "$icon" 1
 menu=$(wait_menu) || fail "no menu after a single click"
 shot menu
-# Up from no selection goes to the last item, "&Quitter".
-xdotool key Up Return
+# "&Quitter" is the last item, at the bottom of the menu.
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+sleep 0.3
+xdotool mousemove $((X + 40)) $((Y + HEIGHT - 10)) click 1
 for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
 wait "$pid" || fail "exit status $?"

@@ -1,6 +1,7 @@
 // Clicks on the tray icon and the commands that need no other window.
 #include "app/CSabloDlg.h"
 #include "app/Globals.h"
+#include "notes/CNote.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
 
@@ -86,11 +87,25 @@ TEST_F(Tray, PauseItemFollowsThePauseStateAndTheLanguage)
     }
 }
 
-TEST_F(Tray, DoubleClickShowsNoMenu)
+TEST_F(Tray, DoubleClickOpensOneNewNoteAndNoMenu)
 {
     watchForMenu();
+    int notesOpened = 0;
+    // Each note window that opens is counted, checked empty and closed with Escape.
+    auto* closer = new QTimer(dlg.get());
+    QObject::connect(closer, &QTimer::timeout, [&] {
+        if (CNote* note = CNote::OnScreen()) {
+            ++notesOpened;
+            EXPECT_TRUE(note->key().empty());
+            EXPECT_TRUE(note->noteText().empty());
+            note->reject();
+        }
+    });
+    closer->start(5);
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
     dlg->OnTrayNotify(Platform::TrayLDoubleClick);
+    EXPECT_EQ(notesOpened, 1);
+    closer->stop();
     QTest::qWait(500);
     EXPECT_EQ(menusShown, 0);
     EXPECT_FALSE(g_doubleClickSeen);

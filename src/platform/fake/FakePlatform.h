@@ -120,6 +120,7 @@ public:
 
     // --- Platform ---------------------------------------------------------------------
     std::time_t now() const override;
+    std::int64_t nowMs() const override { return m_wallMs; }
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
     int setTimer(int periodMs, std::function<void()> proc) override;

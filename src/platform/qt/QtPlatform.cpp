@@ -18,6 +18,8 @@
 #include <QStyleHints>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <chrono>
 #include <QWidget>
 
 #include <cstdlib>
@@ -87,6 +89,12 @@ QtPlatform::~QtPlatform()
 std::time_t QtPlatform::now() const
 {
     return std::time(nullptr);
+}
+
+std::int64_t QtPlatform::nowMs() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 int QtPlatform::messageBox(const std::string& text, const std::string& caption, unsigned style,

@@ -33,6 +33,7 @@ public:
     std::string soundFile(const std::string& nameOrPath) const;
 
     std::time_t now() const override;
+    std::int64_t nowMs() const override;
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
     int setTimer(int periodMs, std::function<void()> proc) override;
