@@ -495,9 +495,21 @@ bool buildImage(const NotesMap& map, Sink& sink)
         out.fixed(static_cast<uint16_t>(0xFFFF));
         out.fixed(static_cast<uint32_t>(map.size()));
     }
+    // The records lie anywhere in memory: fetch the ones a few steps ahead
+    // while this one is encoded.
+    constexpr int kAhead = 4;
+    auto ahead = map.begin();
+    for (int i = 0; i < kAhead && ahead != map.end(); ++i)
+        ++ahead;
     for (const auto& [key, note] : map) {
         if (out.failed())
             return false;
+        if (ahead != map.end()) {
+            const CAlarm& next = (*ahead).second;
+            __builtin_prefetch(next.m_text.data());
+            __builtin_prefetch(next.m_text.data() + 64);
+            ++ahead;
+        }
         out.string(key);
         out.string(note.m_text);
         char* w = out.room(12);
