@@ -51,6 +51,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static_assert(std::endian::native == std::endian::little, "the data file is read and written as host memory");
 
 namespace {
@@ -158,8 +162,8 @@ int cp1252Byte(char32_t c)
     return -1;
 }
 
-// Slack an encoder may write past the bytes it reports (whole words are stored).
-constexpr size_t kEncodeSlack = 8;
+// Slack an encoder may write past the bytes it reports (whole blocks are stored).
+constexpr size_t kEncodeSlack = 16;
 
 // Encodes the one non-ASCII character at p as its Windows-1252 byte at w;
 // false when it has none or is not UTF-8.
@@ -202,8 +206,25 @@ long encodeNarrow(std::string_view s, char* w)
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     char* const start = w;
-    // Eight bytes at a time: the word is stored whole, then the ASCII bytes at
-    // its start are kept and the character after them is converted.
+    // A block is stored whole, then the ASCII bytes at its start are kept and
+    // the character after them is converted.
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (!high) {
+            p += 16;
+            w += 16;
+            continue;
+        }
+        const int ascii = std::countr_zero(high);
+        p += ascii;
+        w += ascii;
+        if (!encodeNonAscii(p, end, w))
+            return -1;
+    }
+#endif
     while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
