@@ -45,9 +45,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "the data file is read and written as host memory");
 
@@ -67,9 +73,11 @@ struct Cp1252Table {
     unsigned char utf8Len[128];
     char utf8[128][3];
     char32_t highCodePoint[32]; // the characters of bytes 0x80..0x9F
+    int16_t c1Byte[32];         // the byte of U+0080..U+009F, or -1
 
     Cp1252Table()
     {
+        std::fill(std::begin(c1Byte), std::end(c1Byte), int16_t(-1));
         for (int b = 0x80; b < 0x100; ++b) {
             const char byte = static_cast<char>(b);
             const std::string u = Cp1252ToUtf8(std::string_view(&byte, 1));
@@ -81,6 +89,9 @@ struct Cp1252Table {
                                                         : char32_t(((q[0] & 0x0F) << 12) | ((q[1] & 0x3F) << 6) | (q[2] & 0x3F));
             }
         }
+        for (int k = 0; k < 32; ++k)
+            if (highCodePoint[k] >= 0x80 && highCodePoint[k] < 0xA0)
+                c1Byte[highCodePoint[k] - 0x80] = static_cast<int16_t>(0x80 + k);
     }
 };
 
@@ -151,52 +162,91 @@ int cp1252Byte(char32_t c)
     return -1;
 }
 
-// Encodes UTF-8 as Windows-1252 into w (room for s.size() bytes); returns the
-// number of bytes written, or -1 when some character has no Windows-1252 byte
-// or the text is not UTF-8.
+// Slack an encoder may write past the bytes it reports (whole blocks are stored).
+constexpr size_t kEncodeSlack = 16;
+
+// Encodes the one non-ASCII character at p as its Windows-1252 byte at w;
+// false when it has none or is not UTF-8.
+inline bool encodeNonAscii(const unsigned char*& p, const unsigned char* end, char*& w)
+{
+    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    const unsigned char b = *p;
+    if ((b & 0xE0) == 0xC0 && end - p >= 2 && cont(p[1])) {
+        const auto c = static_cast<unsigned>(((b & 0x1F) << 6) | (p[1] & 0x3F));
+        if (c < 0x80)
+            return false;
+        int byte = static_cast<int>(c);
+        if (c < 0xA0)
+            byte = cp1252().c1Byte[c - 0x80];
+        if (byte < 0)
+            return false;
+        *w++ = static_cast<char>(byte);
+        p += 2;
+        return true;
+    }
+    if ((b & 0xF0) == 0xE0 && end - p >= 3 && cont(p[1]) && cont(p[2])) {
+        const auto c = char32_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        if (c < 0x800)
+            return false;
+        const int byte = cp1252Byte(c);
+        if (byte < 0)
+            return false;
+        *w++ = static_cast<char>(byte);
+        p += 3;
+        return true;
+    }
+    return false; // four-byte characters are never in Windows-1252
+}
+
+// Encodes UTF-8 as Windows-1252 into w, which has room for s.size() +
+// kEncodeSlack bytes; returns the number of bytes encoded, or -1 when some
+// character has no Windows-1252 byte or the text is not UTF-8.
 long encodeNarrow(std::string_view s, char* w)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     char* const start = w;
-    auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
-    while (p < end) {
-        // Runs of ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ull)
-                break;
-            std::memcpy(w, &word, 8);
-            p += 8;
-            w += 8;
-        }
-        if (p == end)
-            break;
-        const unsigned char b = *p;
-        if (b < 0x80) {
-            *w++ = static_cast<char>(b);
-            ++p;
+    // A block is stored whole, then the ASCII bytes at its start are kept and
+    // the character after them is converted.
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (!high) {
+            p += 16;
+            w += 16;
             continue;
         }
-        char32_t c;
-        if ((b & 0xE0) == 0xC0 && end - p >= 2 && cont(p[1])) {
-            c = char32_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
-            if (c < 0x80)
-                return -1;
-            p += 2;
-        } else if ((b & 0xF0) == 0xE0 && end - p >= 3 && cont(p[1]) && cont(p[2])) {
-            c = char32_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
-            if (c < 0x800)
-                return -1;
-            p += 3;
-        } else {
-            return -1; // four-byte characters are never in Windows-1252
-        }
-        const int byte = cp1252Byte(c);
-        if (byte < 0)
+        const int ascii = std::countr_zero(high);
+        p += ascii;
+        w += ascii;
+        if (!encodeNonAscii(p, end, w))
             return -1;
-        *w++ = static_cast<char>(byte);
+    }
+#endif
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        std::memcpy(w, &word, 8);
+        const uint64_t high = word & 0x8080808080808080ull;
+        if (!high) {
+            p += 8;
+            w += 8;
+            continue;
+        }
+        const int ascii = std::countr_zero(high) / 8;
+        p += ascii;
+        w += ascii;
+        if (!encodeNonAscii(p, end, w))
+            return -1;
+    }
+    while (p < end) {
+        if (*p < 0x80) {
+            *w++ = static_cast<char>(*p++);
+        } else if (!encodeNonAscii(p, end, w)) {
+            return -1;
+        }
     }
     return w - start;
 }
@@ -334,42 +384,169 @@ size_t putLengthAt(char* w, uint64_t length)
     return 7;
 }
 
-void putLength(std::string& out, uint64_t length)
-{
-    char buf[7];
-    out.append(buf, putLengthAt(buf, length));
-}
-
 size_t lengthBytes(uint64_t length) { return length < 0xFF ? 1 : length < 0xFFFE ? 3 : 7; }
 
-void putString(std::string& out, const std::string& utf8)
-{
-    // The Windows-1252 form is never longer than the UTF-8 text: encode it in
-    // place after room for the longest length it may need, then close the gap.
-    const size_t mark = out.size();
-    const size_t room = lengthBytes(utf8.size());
-    out.resize(mark + room + utf8.size());
-    const long n = encodeNarrow(utf8, out.data() + mark + room);
-    if (n >= 0) {
-        const auto length = static_cast<size_t>(n);
-        const size_t used = lengthBytes(length);
-        if (used < room)
-            std::memmove(out.data() + mark + used, out.data() + mark + room, length);
-        putLengthAt(out.data() + mark, length);
-        out.resize(mark + used + length);
-        return;
-    }
-    out.resize(mark);
-    const std::u16string units = Utf8ToUtf16(utf8);
-    out.append("\xFF\xFE\xFF", 3);
-    putLength(out, units.size());
-    out.append(reinterpret_cast<const char*>(units.data()), units.size() * 2);
-}
+// The image is built in a buffer of kChunkBytes that is handed to a sink each
+// time it fills up, so a file is written while it is built and the bytes stay
+// in the processor's cache between the two. Strings longer than kLongString
+// are encoded apart and copied through the buffer in pieces.
+constexpr size_t kChunkBytes = size_t(1) << 18;
+constexpr size_t kLongString = kChunkBytes / 4;
 
-template <class T>
-void putFixed(std::string& out, T v)
+template <class Sink>
+class ImageWriter {
+public:
+    explicit ImageWriter(Sink& sink) : m_sink(sink), m_buffer(new char[kChunkBytes])
+    {
+        m_pos = m_buffer.get();
+        m_end = m_pos + kChunkBytes;
+    }
+
+    bool failed() const { return m_failed; }
+
+    // At least n bytes (n <= kChunkBytes) to write into; what is kept is
+    // given back with commit.
+    char* room(size_t n)
+    {
+        if (static_cast<size_t>(m_end - m_pos) < n)
+            flush();
+        return m_pos;
+    }
+    void commit(char* end) { m_pos = end; }
+
+    template <class T>
+    void fixed(T v)
+    {
+        char* w = room(sizeof v);
+        std::memcpy(w, &v, sizeof v);
+        commit(w + sizeof v);
+    }
+
+    void bytes(const char* p, size_t n)
+    {
+        while (n > 0) {
+            if (m_pos == m_end)
+                flush();
+            const size_t part = std::min(n, static_cast<size_t>(m_end - m_pos));
+            std::memcpy(m_pos, p, part);
+            m_pos += part;
+            p += part;
+            n -= part;
+        }
+    }
+
+    void string(const std::string& utf8)
+    {
+        if (utf8.size() > kLongString)
+            return longString(utf8);
+        // The Windows-1252 form is never longer than the UTF-8 text: encode it
+        // after room for the longest length it may need, then close the gap.
+        const size_t reserved = lengthBytes(utf8.size());
+        char* w = room(reserved + utf8.size() + kEncodeSlack);
+        const long n = encodeNarrow(utf8, w + reserved);
+        if (n >= 0) {
+            const auto length = static_cast<size_t>(n);
+            const size_t used = lengthBytes(length);
+            if (used < reserved)
+                std::memmove(w + used, w + reserved, length);
+            putLengthAt(w, length);
+            commit(w + used + length);
+            return;
+        }
+        const std::u16string units = Utf8ToUtf16(utf8);
+        const size_t wideBytes = units.size() * 2;
+        w = room(3 + 7 + wideBytes);
+        std::memcpy(w, "\xFF\xFE\xFF", 3);
+        const size_t used = 3 + putLengthAt(w + 3, units.size());
+        std::memcpy(w + used, units.data(), wideBytes);
+        commit(w + used + wideBytes);
+    }
+
+    // Hands over what is left; false when the sink failed on the way.
+    bool finish()
+    {
+        if (!m_failed && m_pos != m_buffer.get())
+            flush();
+        return !m_failed;
+    }
+
+private:
+    void flush()
+    {
+        // After a failure the bytes are dropped: the caller stops at the next
+        // check of failed().
+        if (!m_failed && !m_sink(m_buffer.get(), static_cast<size_t>(m_pos - m_buffer.get())))
+            m_failed = true;
+        m_pos = m_buffer.get();
+    }
+
+    void longString(const std::string& utf8)
+    {
+        std::string narrow(utf8.size() + kEncodeSlack, '\0');
+        const long n = encodeNarrow(utf8, narrow.data());
+        char head[10];
+        if (n >= 0) {
+            bytes(head, putLengthAt(head, static_cast<size_t>(n)));
+            bytes(narrow.data(), static_cast<size_t>(n));
+            return;
+        }
+        narrow = std::string();
+        const std::u16string units = Utf8ToUtf16(utf8);
+        std::memcpy(head, "\xFF\xFE\xFF", 3);
+        bytes(head, 3 + putLengthAt(head + 3, units.size()));
+        bytes(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+    }
+
+    Sink& m_sink;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_pos;
+    char* m_end;
+    bool m_failed = false;
+};
+
+// Builds the image of map into sink (a callable taking (const char*, size_t)
+// and returning false on failure); false when the sink failed.
+template <class Sink>
+bool buildImage(const NotesMap& map, Sink& sink)
 {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    ImageWriter<Sink> out(sink);
+    if (map.size() < 0xFFFF) {
+        out.fixed(static_cast<uint16_t>(map.size()));
+    } else {
+        out.fixed(static_cast<uint16_t>(0xFFFF));
+        out.fixed(static_cast<uint32_t>(map.size()));
+    }
+    // The records lie anywhere in memory: fetch the ones a few steps ahead
+    // while this one is encoded.
+    constexpr int kAhead = 4;
+    auto ahead = map.begin();
+    for (int i = 0; i < kAhead && ahead != map.end(); ++i)
+        ++ahead;
+    for (const auto& [key, note] : map) {
+        if (out.failed())
+            return false;
+        if (ahead != map.end()) {
+            const CAlarm& next = (*ahead).second;
+            __builtin_prefetch(next.m_text.data());
+            __builtin_prefetch(next.m_text.data() + 64);
+            ++ahead;
+        }
+        out.string(key);
+        out.string(note.m_text);
+        char* w = out.room(12);
+        std::memcpy(w, &note.m_alarm.m_status, 4);
+        std::memcpy(w + 4, &note.m_alarm.m_dt, 8);
+        out.commit(w + 12);
+        out.string(note.m_key);
+        w = out.room(20);
+        std::memcpy(w, &note.m_rect.left, 4);
+        std::memcpy(w + 4, &note.m_rect.top, 4);
+        std::memcpy(w + 8, &note.m_rect.right, 4);
+        std::memcpy(w + 12, &note.m_rect.bottom, 4);
+        std::memcpy(w + 16, &note.m_typeCount, 4);
+        out.commit(w + 20);
+    }
+    return out.finish();
 }
 
 bool writeAll(int fd, const char* p, size_t left, int& err)
@@ -441,7 +618,22 @@ void syncFolder(const std::string& path)
     }
 }
 
-WriteResult writeInPlace(const std::string& image, const std::string& path, OpenMode mode)
+// Writes an image straight into an open file.
+struct FileSink {
+    int fd;
+    int err = 0;
+    uint64_t written = 0;
+
+    bool operator()(const char* p, size_t n)
+    {
+        if (!writeAll(fd, p, n, err))
+            return false;
+        written += n;
+        return true;
+    }
+};
+
+WriteResult writeInPlace(const NotesMap& map, const std::string& path, OpenMode mode)
 {
     int fd;
     if (int e = injectedFault("open-in-place")) {
@@ -453,10 +645,10 @@ WriteResult writeInPlace(const std::string& image, const std::string& path, Open
     }
     if (fd < 0)
         return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
+    FileSink sink{fd};
     int err = 0;
-    if (!writeAll(fd, image.data(), image.size(), err) || ::ftruncate(fd, static_cast<off_t>(image.size())) != 0) {
-        if (!err)
-            err = errno;
+    if (!buildImage(map, sink) || ::ftruncate(fd, static_cast<off_t>(sink.written)) != 0) {
+        err = sink.err ? sink.err : errno;
         ::close(fd);
         return failure(WriteResult::WriteFailed, err, "cannot write " + path);
     }
@@ -592,27 +784,18 @@ std::string LoadErrorMessage(const LoadResult& result, const std::string& path)
 
 std::string SerializeNotes(const NotesMap& map)
 {
+    // Exact when every text is ASCII, so the string is allocated once.
+    size_t estimate = 6;
+    for (const auto& [key, note] : map)
+        estimate += 32 + lengthBytes(key.size()) + key.size() + lengthBytes(note.m_text.size()) +
+            note.m_text.size() + lengthBytes(note.m_key.size()) + note.m_key.size();
     std::string out;
-    // Most notes are short: one allocation covers typical maps.
-    out.reserve(6 + map.size() * 160);
-    if (map.size() < 0xFFFF) {
-        putFixed(out, static_cast<uint16_t>(map.size()));
-    } else {
-        putFixed(out, static_cast<uint16_t>(0xFFFF));
-        putFixed(out, static_cast<uint32_t>(map.size()));
-    }
-    for (const auto& [key, note] : map) {
-        putString(out, key);
-        putString(out, note.m_text);
-        putFixed(out, note.m_alarm.m_status);
-        putFixed(out, note.m_alarm.m_dt);
-        putString(out, note.m_key);
-        putFixed(out, note.m_rect.left);
-        putFixed(out, note.m_rect.top);
-        putFixed(out, note.m_rect.right);
-        putFixed(out, note.m_rect.bottom);
-        putFixed(out, note.m_typeCount);
-    }
+    out.reserve(estimate);
+    auto append = [&out](const char* p, size_t n) {
+        out.append(p, n);
+        return true;
+    };
+    buildImage(map, append);
     return out;
 }
 
@@ -639,8 +822,6 @@ WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMod
         return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
     }
 
-    const std::string image = SerializeNotes(map);
-
     std::string temp;
     int fd = -1;
     static unsigned serial = 0;
@@ -656,7 +837,7 @@ WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMod
     }
     if (fd < 0) {
         if (folderNotWritable(errno))
-            return writeInPlace(image, target, mode);
+            return writeInPlace(map, target, mode);
         return failure(WriteResult::WriteFailed, errno, "cannot create a file beside " + path);
     }
     if (exists) {
@@ -666,12 +847,13 @@ WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMod
         }
     }
 
-    int err = 0;
-    if (!writeAll(fd, image.data(), image.size(), err)) {
+    FileSink sink{fd};
+    if (!buildImage(map, sink)) {
         ::close(fd);
         ::unlink(temp.c_str());
-        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
+        return failure(WriteResult::WriteFailed, sink.err, "cannot write " + path);
     }
+    int err = 0;
     if (!syncAndClose(fd, err)) {
         ::unlink(temp.c_str());
         return failure(WriteResult::WriteFailed, err, "cannot write " + path);

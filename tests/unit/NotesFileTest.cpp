@@ -376,3 +376,70 @@ TEST_F(NotesFileDisk, DamagedFileIsCopiedAsideUnderATimestampedName)
     EXPECT_EQ(readFile(file), damaged);
     EXPECT_EQ(KeepDamagedFileAside((dir / "none.dat").string(), now), "");
 }
+
+namespace {
+int g_writeCalls = 0;
+int failSecondWrite(const char* call)
+{
+    return std::string(call) == "write" && ++g_writeCalls == 2 ? ENOSPC : 0;
+}
+} // namespace
+
+TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
+{
+    // Several hundred kilobytes of notes, a long French text (narrow: 200,000
+    // bytes for 300,000 bytes of UTF-8) and a long text only the wide form holds.
+    NotesMap map;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string key = std::to_string(300000000000LL + i * 13);
+        map[key] = exampleNote(key);
+        map[key].m_text = "Note " + std::to_string(i) + std::string(150 + i % 97, 'x') + " \xC3\xA9t\xC3\xA9";
+    }
+    std::string french;
+    for (int i = 0; i < 100000; ++i)
+        french += "\xC3\xA9" "a";
+    std::string arrows;
+    for (int i = 0; i < 70000; ++i)
+        arrows += "\xE2\x86\x92";                                   // "→", not in Windows-1252
+    map["050312143005"] = exampleNote();
+    map["050312143005"].m_text = french;
+    map["050312143009"] = exampleNote("050312143009");
+    map["050312143009"].m_text = arrows;
+
+    const std::string image = SerializeNotes(map);
+    NotesMap back;
+    ASSERT_TRUE(ReadNotes(image, back).ok());
+    ASSERT_EQ(back.size(), map.size());
+    for (const auto& [key, note] : map)
+        ASSERT_EQ(*back.find(key), note) << key;
+    EXPECT_EQ(SerializeNotes(oneNote(french)).substr(15, 7), hex("FF FFFF 400D0300"));
+    EXPECT_EQ(SerializeNotes(oneNote(arrows)).substr(15, 10), hex("FFFEFF FF FFFF 70110100"));
+
+    WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_EQ(readFile(file), image);
+
+    // Rewritten in place over a longer file: same bytes, the old tail cut off.
+    writeFile(file, image + std::string(100000, 'z'));
+    g_failingCall = "create";
+    g_failingErrno = EACCES;
+    SetNotesFileFaultHook(failNamedCall);
+    w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
+    SetNotesFileFaultHook(nullptr);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_TRUE(w.inPlace);
+    EXPECT_EQ(readFile(file), image);
+
+    // A failure after part of the file is written leaves the old file whole.
+    const std::string old = SerializeNotes(oneNote("old note"));
+    writeFile(file, old);
+    g_writeCalls = 0;
+    SetNotesFileFaultHook(failSecondWrite);
+    w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+    SetNotesFileFaultHook(nullptr);
+    EXPECT_EQ(w.status, WriteResult::WriteFailed);
+    EXPECT_EQ(w.error, ENOSPC);
+    EXPECT_GE(g_writeCalls, 2);
+    EXPECT_EQ(readFile(file), old);
+    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+}
