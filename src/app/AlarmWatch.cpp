@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "res/Strings.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -24,6 +25,24 @@ std::tm LocalFields(std::time_t t)
 bool IsDue(const CAlarm& note, double now)
 {
     return !note.m_alarm.isZero() && note.m_alarm.m_dt < now;
+}
+
+// The earliest non-zero alarm of the map (infinity when none), recomputed only when the
+// map has changed since the last call.
+double EarliestAlarm(const NotesMap& notes)
+{
+    static uint64_t generation = 0;
+    static bool known = false;
+    static double earliest = 0.0;
+    if (!known || generation != notes.generation()) {
+        earliest = std::numeric_limits<double>::infinity();
+        for (const auto& [key, note] : notes)
+            if (!note.m_alarm.isZero() && note.m_alarm.m_dt < earliest)
+                earliest = note.m_alarm.m_dt;
+        generation = notes.generation();
+        known = true;
+    }
+    return earliest;
 }
 
 void HandOver(const CAlarm& note)
@@ -68,17 +87,9 @@ void OpenDueNotes(Platform& platform, NotesMap& notes, const RunNoteWindowFn& ru
 {
     if (!runNoteWindow)
         return;
-    // Most ticks find nothing due: check that first without copying anything, so that a
-    // tick over a large map stays cheap.
-    const double nowAtStart = DateTime::fromTime(platform.now()).m_dt;
-    bool anyDue = false;
-    for (const auto& [key, note] : notes) {
-        if (IsDue(note, nowAtStart)) {
-            anyDue = true;
-            break;
-        }
-    }
-    if (!anyDue)
+    // Most ticks find nothing due: the earliest alarm, kept until the map changes, tells
+    // without walking the notes.
+    if (!(EarliestAlarm(notes) < DateTime::fromTime(platform.now()).m_dt))
         return;
 
     const std::vector<std::string> keys = notes.keys();

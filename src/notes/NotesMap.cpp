@@ -22,6 +22,12 @@ uint64_t NotesMap::indexHash(std::string_view key)
     return h;
 }
 
+void NotesMap::touch()
+{
+    static uint64_t counter = 0; // one thread: the GUI thread
+    m_generation = ++counter;
+}
+
 NotesMap::NotesMap(const NotesMap& other) { copyFrom(other); }
 
 NotesMap& NotesMap::operator=(const NotesMap& other)
@@ -44,6 +50,8 @@ NotesMap& NotesMap::operator=(NotesMap&& other) noexcept
 
 void NotesMap::stealFrom(NotesMap& other)
 {
+    touch();
+    other.touch();
     m_slots = std::move(other.m_slots);
     m_blocks = std::move(other.m_blocks);
     m_blockUsed = other.m_blockUsed;
@@ -60,6 +68,7 @@ void NotesMap::stealFrom(NotesMap& other)
 
 void NotesMap::copyFrom(const NotesMap& other)
 {
+    touch();
     reserve(other.size());
     // Inserting each chain from tail to head rebuilds it in the same order.
     for (int b = 0; b < kBuckets; ++b) {
@@ -143,11 +152,13 @@ const CAlarm* NotesMap::find(const std::string& key) const
 
 CAlarm* NotesMap::find(const std::string& key)
 {
+    touch();
     return const_cast<CAlarm*>(static_cast<const NotesMap*>(this)->find(key));
 }
 
 CAlarm& NotesMap::operator[](const std::string& key)
 {
+    touch();
     if (2 * (m_size + 1) > m_slots.size())
         growIndex(2 * (m_size + 1));
     const uint64_t hash = indexHash(key);
@@ -178,6 +189,7 @@ void NotesMap::unlink(Node& node)
 
 bool NotesMap::remove(const std::string& key)
 {
+    touch();
     if (m_slots.empty())
         return false;
     size_t i = findSlot(key, indexHash(key));
@@ -204,6 +216,7 @@ bool NotesMap::remove(const std::string& key)
 
 void NotesMap::clear()
 {
+    touch();
     m_slots.clear();
     m_blocks.clear();
     m_blockUsed = m_blockSize = m_size = 0;

@@ -52,6 +52,10 @@ public:
     NotesMap& operator=(NotesMap&& other) noexcept;
     ~NotesMap() = default;
 
+    // Changes whenever the map may have changed (every non-const access), and differs
+    // between maps: a cache of something computed over the notes keys on it.
+    uint64_t generation() const { return m_generation; }
+
     size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
 
@@ -139,5 +143,7 @@ private:
     size_t m_blockSize = 0;
     Node* m_free = nullptr;                      // removed nodes, reused first
     size_t m_size = 0;
+    uint64_t m_generation = 0;
+    void touch();
     std::array<Node*, kBuckets> m_heads{};
 };

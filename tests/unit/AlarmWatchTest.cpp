@@ -355,3 +355,36 @@ TEST(AlarmWatchHelpers, ProgramTitleAndMarker)
 }
 
 } // namespace
+
+namespace {
+
+// A tick that finds nothing due remembers the earliest alarm; any change of the map
+// must be seen by the next tick, whichever way the note was changed.
+TEST_F(AlarmWatchTest, NoteChangedAfterAQuietTickIsSeen)
+{
+    AddNote("260310100000", Local(2026, 3, 11, 9, 0, 0));
+    AddNote("260310100001", 0);
+    Tick();
+    EXPECT_TRUE(opened.empty());
+
+    notes.find("260310100001")->m_alarm = DateTime::fromTime(Local(2026, 3, 10, 9, 0, 0));
+    Tick();
+    EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260310100001"});
+
+    opened.clear();
+    notes.remove("260310100001");
+    Tick();
+    EXPECT_TRUE(opened.empty());
+    Reschedule("260310100000", Local(2026, 3, 10, 9, 59, 0));
+    Tick();
+    EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260310100000"});
+
+    // Another map with the same notes is not mistaken for the first one.
+    opened.clear();
+    NotesMap other = notes;
+    other.find("260310100000")->m_alarm = DateTime();
+    AlarmWatchTick(platform, other, NoteWindow(), {}, raise);
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace
