@@ -1,0 +1,118 @@
+// Commands of the main dialog that run note windows.
+#include "app/CSabloDlg.h"
+#include "app/Globals.h"
+#include "notes/CNote.h"
+#include "platform/fake/FakePlatform.h"
+#include "res/ResourceModule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class MainDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetGlobals();
+        ResetResourceModule();
+    }
+
+    // Calls act(note) for every note window that opens while the test runs, then closes it
+    // with Escape unless act closed it.
+    void onEveryNote(std::function<void(CNote*)> act)
+    {
+        auto* poll = new QTimer(dlg.get());
+        QObject::connect(poll, &QTimer::timeout, [act, this] {
+            CNote* note = CNote::OnScreen();
+            if (!note || note == lastNote) return;
+            lastNote = note;
+            act(note);
+            if (note->isVisible()) note->reject();
+        });
+        poll->start(5);
+    }
+
+    FakePlatform platform;
+    std::unique_ptr<CSabloDlg> dlg = std::make_unique<CSabloDlg>(platform);
+    CNote* lastNote = nullptr;
+};
+
+TEST_F(MainDialog, ViewAllShowsEveryNoteReadOnlyInMapOrder)
+{
+    const char* keys[] = {"260101080000", "260101080011", "260101080022"};
+    for (const char* key : keys) {
+        CAlarm& n = dlg->notes()[key];
+        n.m_key = key;
+        n.m_text = std::string("note ") + key;
+        n.m_alarm = DateTime::fromFields(2027, 1, 1, 9, 0);
+        n.m_rect = {100, 100, 500, 400};
+    }
+    std::vector<std::string> shown;
+    onEveryNote([&](CNote* note) {
+        shown.push_back(note->key());
+        EXPECT_TRUE(g_viewMode);
+        EXPECT_EQ(note->noteText(), "note " + note->key());
+        EXPECT_FALSE(note->control(CNote::IDC_TEXT)->isEnabled()) << "read-only";
+        lastNote = nullptr; // the next window may reuse the address
+    });
+    dlg->OnCommand(CSabloDlg::ID_VIEW_ALL);
+    EXPECT_EQ(shown, dlg->notes().keys());
+    EXPECT_EQ(shown.size(), 3u);
+    EXPECT_FALSE(g_openExisting);
+    EXPECT_TRUE(platform.sounds().empty()) << "no sound";
+}
+
+TEST_F(MainDialog, MouseOverTheTrayBringsAHiddenNoteBack)
+{
+    bool wasHidden = false, backOnTop = false;
+    onEveryNote([&](CNote* note) {
+        note->OnPin(); // hide: no longer topmost
+        wasHidden = !g_noteVisible && !note->isTopmost();
+        dlg->OnTrayNotify(Platform::TrayMove);
+        backOnTop = g_noteVisible && note->isTopmost();
+    });
+    dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+    EXPECT_TRUE(wasHidden);
+    EXPECT_TRUE(backOnTop);
+}
+
+TEST_F(MainDialog, NoteContextMenuIsTheTrayMenuWithThePauseLabel)
+{
+    struct Case { bool paused; const char* label; } cases[] = {
+        {false, "Mettre Sablo en &Pause"},
+        {true, "&Réactiver Sablo"},
+    };
+    for (const Case& c : cases) {
+        g_paused = c.paused;
+        QString label;
+        int items = 0;
+        onEveryNote([&](CNote* note) {
+            QTimer::singleShot(20, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (QAction* a : menu->actions()) {
+                        if (a->isSeparator()) continue;
+                        ++items;
+                        if (a->data().toInt() == CSabloDlg::ID_PAUSE) label = a->text();
+                    }
+                    menu->close();
+                }
+            });
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), note->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(note, &e);
+        });
+        lastNote = nullptr;
+        dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+        EXPECT_EQ(items, 16);
+        EXPECT_EQ(label, QString::fromUtf8(c.label));
+    }
+}
+
+} // namespace
