@@ -1,6 +1,24 @@
 # Helpers for the end-to-end tests: run inside scripts/xvfb-tray.sh.
 # shellcheck shell=bash
 
+# e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray host when it is not
+# there yet; then copies the program into a fresh folder $work (its data file lies beside it),
+# with settings and drive X: in there too, and sets $bin and $ARTEFACTS.
+e2e_begin() {
+    local name=$1 script=$2
+    shift 2
+    if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_TRAY_HOST_PID:-}" ]; then
+        exec "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/xvfb-tray.sh" bash "$script" "$@"
+    fi
+    bin=$1
+    export ARTEFACTS=${SABLO_ARTEFACTS:-/tmp/sablo-artefacts}/$name
+    work=$(mktemp -d)
+    pid=""
+    trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+    cp "$bin/Sablo" "$work/Sablo"
+    export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
+}
+
 fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }
 
 # shot NAME: keep a screenshot of the whole screen as a test artefact.
@@ -51,4 +69,19 @@ wait_menu() {
         sleep 0.1
     done
     return 1
+}
+
+# quit_through_menu ICON: a single click on the icon shows the menu (kept as a screenshot);
+# a click on its last item, "&Quitter", must end the program ($pid) with status 0.
+quit_through_menu() {
+    local menu
+    click_window "$1" 1
+    menu=$(wait_menu) || fail "no menu after a single click"
+    shot menu
+    eval "$(xdotool getwindowgeometry --shell "$menu")"
+    sleep 0.3
+    xdotool mousemove $((X + 40)) $((Y + HEIGHT - 10)) click 1
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
+    wait "$pid" || fail "exit status $?"
 }

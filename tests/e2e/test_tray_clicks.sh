@@ -3,20 +3,10 @@
 # icon opens one note window and no menu; typing and saving stores the note; a single click
 # shows the menu; "&Quitter" ends the process.
 set -euo pipefail
-bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_TRAY_HOST_PID:-}" ]; then
-    exec "$top/scripts/xvfb-tray.sh" bash "$0" "$@"
-fi
-export ARTEFACTS=${SABLO_ARTEFACTS:-/tmp/sablo-artefacts}/tray_clicks
 # shellcheck source=lib.sh
 . "$here/lib.sh"
-
-work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-cp "$bin/Sablo" "$work/Sablo"
-export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
+e2e_begin tray_clicks "$0" "$@"
 
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
@@ -48,13 +38,5 @@ for _ in $(seq 50); do [ -f "$work/Sablo.dat" ] && break; sleep 0.1; done
 listing=$("$bin/sablo-notes" list "$work/Sablo.dat") || fail "sablo-notes could not read the file"
 grep -q $'\tAppeler le garage$' <<<"$listing" || fail "the note is not in the file: $listing"
 
-click_window "$icon" 1
-menu=$(wait_menu) || fail "no menu after a single click"
-shot menu
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-sleep 0.3
-xdotool mousemove $((X + 40)) $((Y + HEIGHT - 10)) click 1   # "&Quitter", the last item
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
-wait "$pid" || fail "exit status $?"
+quit_through_menu "$icon"
 echo "PASS: double click, note saved, single click menu, quit"
