@@ -4,7 +4,7 @@
 #include "app/PrintingText.h"
 #include "app/PrintTargetDialog.h"
 #include "app/PrintTargetPdf.h"
-#include "platform/Platform.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,61 +19,9 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 namespace {
-
-// Records message boxes and answers them from a queue (IDOK when empty).
-class RecordingPlatform : public Platform {
-public:
-    struct Box { std::string text, caption; unsigned style; };
-    std::vector<Box> boxes;
-    std::deque<int> answers;
-
-    int messageBox(const std::string& text, const std::string& caption, unsigned style,
-                   QObject*) override
-    {
-        boxes.push_back({text, caption, style});
-        if (answers.empty())
-            return IDOK;
-        int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-
-    std::time_t now() const override { return 0; }
-    int setTimer(int, std::function<void()>) override { return 0; }
-    void killTimer(int) override {}
-    void setTimerInterval(int, int) override {}
-    bool trayAdd(int, const std::string&) override { return false; }
-    bool trayModify(int, const std::string&) override { return false; }
-    bool trayDelete() override { return false; }
-    void setTrayHandler(std::function<void(int)>) override {}
-    bool playSoundAsync(const std::string&) override { return false; }
-    bool playSoundBlocking(const std::string&) override { return false; }
-    void beep() override {}
-    std::string windowsDir() const override { return {}; }
-    std::string programPath() const override { return {}; }
-    std::string xDrive() const override { return {}; }
-    std::string loginName() const override { return {}; }
-    std::string userLocaleName() const override { return "fr_FR.UTF-8"; }
-    std::optional<std::string> registryRead(const std::string&) const override { return {}; }
-    bool registryWrite(const std::string&, const std::string&) override { return false; }
-    bool registryKeyExists() const override { return false; }
-    bool registryCreateKey() override { return false; }
-    bool copyFile(const std::string&, const std::string&, bool) override { return false; }
-    bool moveFile(const std::string&, const std::string&) override { return false; }
-    bool fileExists(const std::string&) const override { return false; }
-    bool shellOpen(const std::string&) override { return false; }
-    void showHelp(int) override {}
-    bool startCalculatorOnTop() override { return false; }
-    int setClipboardText(const std::string&) override { return 1; }
-    std::optional<std::string> clipboardText() const override { return {}; }
-    bool shiftDown() const override { return false; }
-    bool ctrlDown() const override { return false; }
-    int doubleClickMs() const override { return 400; }
-};
 
 constexpr unsigned kInfoOk = unsigned(MB_OK) | MB_ICONINFORMATION;
 
@@ -139,6 +87,8 @@ protected:
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         pdf = dir.filePath("out.pdf");
         target = std::make_unique<PrintTargetPdf>(pdf);
+        // An unanswered question is not a "yes": the notes run on one after another.
+        platform.yesNoDefault = IDNO;
         owner.show();
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
@@ -146,7 +96,7 @@ protected:
     QTemporaryDir dir;
     QString pdf;
     std::unique_ptr<PrintTargetPdf> target;
-    RecordingPlatform platform;
+    FakePlatform platform;
     QWidget owner;
 };
 
@@ -199,12 +149,12 @@ TEST(PrintText, DateLineAndBlock)
 TEST_F(PrintTest, PrintAllWithoutNotesSaysSoAndPrintsNothing)
 {
     PrintAllNotes(&owner, {}, platform, *target, false);
-    ASSERT_EQ(platform.boxes.size(), 2u);
-    EXPECT_EQ(platform.boxes[0].style, unsigned(MB_YESNO) | MB_ICONINFORMATION);
-    EXPECT_EQ(platform.boxes[0].caption, "Sablo");
-    EXPECT_EQ(platform.boxes[1].text, "No note to print !");
-    EXPECT_EQ(platform.boxes[1].style, kInfoOk);
-    EXPECT_EQ(platform.boxes[1].caption, "Sablo");
+    ASSERT_EQ(platform.messages().size(), 2u);
+    EXPECT_EQ(platform.messages()[0].style, unsigned(MB_YESNO) | MB_ICONINFORMATION);
+    EXPECT_EQ(platform.messages()[0].caption, "Sablo");
+    EXPECT_EQ(platform.messages()[1].text, "No note to print !");
+    EXPECT_EQ(platform.messages()[1].style, kInfoOk);
+    EXPECT_EQ(platform.messages()[1].caption, "Sablo");
     EXPECT_EQ(target->calls(), 0);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(owner.isEnabled());
@@ -217,10 +167,10 @@ TEST_F(PrintTest, PageModePutsEachNoteOnItsOwnPageUnderItsDateLine)
         Note("Sans alarme", DateTime()),
         Note("Tom&Jerry", DateTime::fromFields(2027, 1, 4, 18, 30)),
     };
-    platform.answers = {IDYES};
+    platform.queueAnswer(IDYES);
     PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
 
-    ASSERT_EQ(platform.boxes.size(), 1u); // the question only
+    ASSERT_EQ(platform.messages().size(), 1u); // the question only
     EXPECT_FALSE(target->ownerEnabledAtLastCall());
     EXPECT_TRUE(owner.isEnabled());
     const std::vector<QString> pages = PdfPages(pdf);
@@ -243,10 +193,10 @@ TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)
         Note("Second\r\nsur deux lignes", DateTime()),
         Note("Troisième", DateTime::fromFields(2026, 12, 13, 10, 0)),
     };
-    platform.answers = {IDNO};
+    platform.queueAnswer(IDNO);
     PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
 
-    EXPECT_EQ(platform.boxes.size(), 1u);
+    EXPECT_EQ(platform.messages().size(), 1u);
     const std::vector<QString> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);
     const QString& p = pages[0];
@@ -260,7 +210,7 @@ TEST_F(PrintTest, PrintOneNoteCentresTheTitleAndUnderlinesAfterAmpersand)
     const std::string text = "Courses: lait\r\nTom&Jerry et R&&D\r\n\tfin";
     PrintNote(&owner, NoteTitle(text), text, platform, *target);
 
-    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_TRUE(platform.messages().empty());
     EXPECT_FALSE(target->ownerEnabledAtLastCall());
     EXPECT_TRUE(owner.isEnabled());
     const std::vector<QString> pages = PdfPages(pdf);
@@ -286,14 +236,15 @@ TEST_F(PrintTest, CancellingTheDialogPrintsNothing)
     target->setCancel(true);
     const std::vector<CAlarm> notes = {Note("x", DateTime())};
     for (int run = 0; run < 2; ++run) {
-        platform.boxes.clear();
+        FakePlatform fresh;
+        fresh.yesNoDefault = IDNO;
         if (run == 0)
-            PrintNote(&owner, "T", "texte", platform, *target);
+            PrintNote(&owner, "T", "texte", fresh, *target);
         else
-            PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
-        ASSERT_FALSE(platform.boxes.empty()) << run;
-        EXPECT_EQ(platform.boxes.back().text, "End of printing");
-        EXPECT_EQ(platform.boxes.back().style, kInfoOk);
+            PrintAllNotes(&owner, Pointers(notes), fresh, *target, false);
+        ASSERT_FALSE(fresh.messages().empty()) << run;
+        EXPECT_EQ(fresh.messages().back().text, "End of printing");
+        EXPECT_EQ(fresh.messages().back().style, kInfoOk);
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_TRUE(owner.isEnabled());
     }
@@ -305,14 +256,15 @@ TEST_F(PrintTest, PrinterFailureIsReportedAndTheOwnerEnabledAgain)
     PrintTargetPdf broken(dir.filePath("missing/folder/out.pdf"));
     const std::vector<CAlarm> notes = {Note("x", DateTime())};
     for (int run = 0; run < 2; ++run) {
-        platform.boxes.clear();
+        FakePlatform fresh;
+        fresh.yesNoDefault = IDNO;
         if (run == 0)
-            PrintNote(&owner, "T", "texte", platform, broken);
+            PrintNote(&owner, "T", "texte", fresh, broken);
         else
-            PrintAllNotes(&owner, Pointers(notes), platform, broken, false);
-        ASSERT_FALSE(platform.boxes.empty());
-        EXPECT_EQ(platform.boxes.back().text, "Pb with printer");
-        EXPECT_EQ(platform.boxes.back().style, kInfoOk);
+            PrintAllNotes(&owner, Pointers(notes), fresh, broken, false);
+        ASSERT_FALSE(fresh.messages().empty());
+        EXPECT_EQ(fresh.messages().back().text, "Pb with printer");
+        EXPECT_EQ(fresh.messages().back().style, kInfoOk);
         EXPECT_TRUE(owner.isEnabled());
     }
 }
@@ -363,7 +315,7 @@ TEST_F(PrintTest, LongNotePrintsWholeOverSeveralPages)
     const std::string text = NumberedLines("Ligne", 300) + "\r\n" + words;
     PrintNote(&owner, "Longue", text, platform, *target);
 
-    EXPECT_TRUE(platform.boxes.empty());
+    EXPECT_TRUE(platform.messages().empty());
     const std::vector<QString> pages = PdfPages(pdf);
     ASSERT_GE(pages.size(), 5u);
     EXPECT_GE(CheckAllLines(pages, "Ligne", 300), 4);
@@ -388,7 +340,7 @@ TEST_F(PrintTest, PrintAllContinuesALongNoteOnTheNextPage)
     };
     for (const bool pageMode : {false, true}) {
         QFile::remove(pdf);
-        platform.answers = {pageMode ? IDYES : IDNO};
+        platform.queueAnswer(pageMode ? IDYES : IDNO);
         PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
         const std::vector<QString> pages = PdfPages(pdf);
         ASSERT_GE(pages.size(), 3u) << pageMode;

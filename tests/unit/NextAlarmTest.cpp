@@ -1,6 +1,6 @@
 #include "notes/NextAlarm.h"
 #include "notes/NoteTypes.h"
-#include "platform/Platform.h"
+#include "platform/fake/FakePlatform.h"
 #include "res/Strings.h"
 
 #include <gtest/gtest.h>
@@ -9,54 +9,6 @@
 #include <vector>
 
 namespace {
-
-// Only the clock, the Shift key and message boxes matter here.
-class ClockPlatform : public Platform {
-public:
-    struct Box { std::string text, caption; unsigned style; };
-
-    std::time_t nowValue = 0;
-    bool shift = false;
-    std::vector<Box> boxes;
-
-    std::time_t now() const override { return nowValue; }
-    int messageBox(const std::string& text, const std::string& caption, unsigned style, QObject*) override
-    {
-        boxes.push_back({text, caption, style});
-        return IDOK;
-    }
-    bool shiftDown() const override { return shift; }
-
-    int setTimer(int, std::function<void()>) override { return 0; }
-    void killTimer(int) override {}
-    void setTimerInterval(int, int) override {}
-    bool trayAdd(int, const std::string&) override { return false; }
-    bool trayModify(int, const std::string&) override { return false; }
-    bool trayDelete() override { return false; }
-    void setTrayHandler(std::function<void(int)>) override {}
-    bool playSoundAsync(const std::string&) override { return false; }
-    bool playSoundBlocking(const std::string&) override { return false; }
-    void beep() override {}
-    std::string windowsDir() const override { return {}; }
-    std::string programPath() const override { return {}; }
-    std::string xDrive() const override { return {}; }
-    std::string loginName() const override { return {}; }
-    std::string userLocaleName() const override { return {}; }
-    std::optional<std::string> registryRead(const std::string&) const override { return std::nullopt; }
-    bool registryWrite(const std::string&, const std::string&) override { return false; }
-    bool registryKeyExists() const override { return false; }
-    bool registryCreateKey() override { return false; }
-    bool copyFile(const std::string&, const std::string&, bool) override { return false; }
-    bool moveFile(const std::string&, const std::string&) override { return false; }
-    bool fileExists(const std::string&) const override { return false; }
-    bool shellOpen(const std::string&) override { return false; }
-    void showHelp(int) override {}
-    bool startCalculatorOnTop() override { return false; }
-    int setClipboardText(const std::string&) override { return 1; }
-    std::optional<std::string> clipboardText() const override { return std::nullopt; }
-    bool ctrlDown() const override { return false; }
-    int doubleClickMs() const override { return 400; }
-};
 
 constexpr int kEveryDay[7] = {1, 1, 1, 1, 1, 1, 1};
 constexpr int kNoDay[7] = {0, 0, 0, 0, 0, 0, 0};
@@ -104,9 +56,9 @@ class TypeStepTest : public ::testing::TestWithParam<StepCase> {};
 TEST_P(TypeStepTest, MovesByOneStep)
 {
     const StepCase& c = GetParam();
-    ClockPlatform p;
-    p.nowValue = FridayMorning();
-    p.shift = c.shift;
+    FakePlatform p;
+    p.setNow(FridayMorning());
+    p.setShiftDown(c.shift);
 
     NextAlarmResult r = NextAlarm(Dated(c.y, c.m, c.d, c.hour, c.minute, c.type, c.count), p, *c.partTime);
 
@@ -115,7 +67,7 @@ TEST_P(TypeStepTest, MovesByOneStep)
     EXPECT_NEAR(r.alarm.m_dt - r.pickerAlarm.m_dt, c.stepDays, 1e-9);
     EXPECT_EQ(r.pickerAlarm, DateTime::fromFields(c.y, c.m, c.d, c.hour, c.minute));
     EXPECT_FALSE(r.warningSpan.has_value());
-    EXPECT_TRUE(p.boxes.empty());
+    EXPECT_TRUE(p.messages().empty());
 }
 
 // 11 March 2005 is a Friday, 12 a Saturday, 13 a Sunday, 14 a Monday.
@@ -160,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(NextAlarm, TypeStepTest, ::testing::ValuesIn(kStepCases
 
 class NextAlarmTest : public ::testing::Test {
 protected:
-    void SetUp() override { p.nowValue = FridayMorning(); }
-    ClockPlatform p;
+    void SetUp() override { p.setNow(FridayMorning()); }
+    FakePlatform p;
 };
 
 TEST_F(NextAlarmTest, PickerAlarmTakesOnlyTheDayOfTheDatePicker)
@@ -181,7 +133,7 @@ TEST_F(NextAlarmTest, NoDateWithCountStartsFromNow)
     EXPECT_EQ(r.alarm.toIso(), "2005-03-11 08:10:00");
     EXPECT_EQ(r.pickerAlarm.m_dt, 0.0);
 
-    p.shift = true;
+    p.setShiftDown(true);
     EXPECT_EQ(NextAlarm(Undated(7, 10), p, kEveryDay).alarm.toIso(), "2005-03-11 08:00:00");
 }
 
@@ -194,20 +146,21 @@ TEST_F(NextAlarmTest, NoDateAndNoCountNeverRings)
     }
     // The part-time step is not even looked at: no message.
     EXPECT_EQ(NextAlarm(Undated(2, 0), p, kNoDay).alarm.m_dt, 0.0);
-    EXPECT_TRUE(p.boxes.empty());
+    EXPECT_TRUE(p.messages().empty());
 }
 
 TEST_F(NextAlarmTest, PartTimeWithNoDaySetTellsTheUserAndKeepsTheAlarm)
 {
     for (bool shift : {false, true}) {
-        p.boxes.clear();
-        p.shift = shift;
-        NextAlarmResult r = NextAlarm(Dated(2005, 3, 11, 9, 0, 2), p, kNoDay);
+        FakePlatform fresh;
+        fresh.setNow(FridayMorning());
+        fresh.setShiftDown(shift);
+        NextAlarmResult r = NextAlarm(Dated(2005, 3, 11, 9, 0, 2), fresh, kNoDay);
         EXPECT_EQ(r.alarm.toIso(), "2005-03-11 09:00:00");
-        ASSERT_EQ(p.boxes.size(), 1u) << "shift " << shift;
-        EXPECT_EQ(p.boxes[0].caption, "Sablo");
-        EXPECT_EQ(p.boxes[0].style, unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
-        EXPECT_EQ(p.boxes[0].text, LoadString(32857));
+        ASSERT_EQ(fresh.messages().size(), 1u) << "shift " << shift;
+        EXPECT_EQ(fresh.messages()[0].caption, "Sablo");
+        EXPECT_EQ(fresh.messages()[0].style, unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+        EXPECT_EQ(fresh.messages()[0].text, LoadString(32857));
     }
 }
 
@@ -225,7 +178,7 @@ TEST_F(NextAlarmTest, DelayCountsFromNowWithoutDateAndFromTheSteppedAlarmWithOne
 
     in.delayHour = 0;
     in.delayMinute = 45;
-    p.shift = true;
+    p.setShiftDown(true);
     EXPECT_EQ(NextAlarm(in, p, kEveryDay).alarm.toIso(), "2005-03-11 09:45:00");
 }
 
@@ -312,8 +265,8 @@ TEST(AdvanceWarning, SentenceAndBlock)
 
 TEST(AdvanceWarning, SavedWarningRingsEarlyThenShowsTheAlarmAgain)
 {
-    ClockPlatform p;
-    p.nowValue = FridayMorning();
+    FakePlatform p;
+    p.setNow(FridayMorning());
     NextAlarmInput in = Dated(2005, 3, 11, 10, 0, 0);
     in.warningAmount = 10;
     in.warningUnit = WarningUnit::Minutes;

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
 #include "app/Globals.h"
-#include "platform/Platform.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/Profile.h"
 
 #include <gtest/gtest.h>
@@ -16,46 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Just enough platform for the settings: a Windows directory, a login name and
-// a locale name.
-class SettingsPlatform : public Platform {
-public:
-    std::string dir, login = "marie", locale = "fr_FR.UTF-8";
-
-    std::time_t now() const override { return 0; }
-    int messageBox(const std::string&, const std::string&, unsigned, QObject*) override { return IDOK; }
-    int setTimer(int, std::function<void()>) override { return 0; }
-    void killTimer(int) override {}
-    void setTimerInterval(int, int) override {}
-    bool trayAdd(int, const std::string&) override { return false; }
-    bool trayModify(int, const std::string&) override { return false; }
-    bool trayDelete() override { return false; }
-    void setTrayHandler(std::function<void(int)>) override {}
-    bool playSoundAsync(const std::string&) override { return false; }
-    bool playSoundBlocking(const std::string&) override { return false; }
-    void beep() override {}
-    std::string windowsDir() const override { return dir; }
-    std::string programPath() const override { return dir + "/Sablo"; }
-    std::string xDrive() const override { return dir + "/x"; }
-    std::string loginName() const override { return login; }
-    std::string userLocaleName() const override { return locale; }
-    std::optional<std::string> registryRead(const std::string&) const override { return std::nullopt; }
-    bool registryWrite(const std::string&, const std::string&) override { return false; }
-    bool registryKeyExists() const override { return false; }
-    bool registryCreateKey() override { return false; }
-    bool copyFile(const std::string&, const std::string&, bool) override { return false; }
-    bool moveFile(const std::string&, const std::string&) override { return false; }
-    bool fileExists(const std::string& path) const override { return fs::exists(path); }
-    bool shellOpen(const std::string&) override { return false; }
-    void showHelp(int) override {}
-    bool startCalculatorOnTop() override { return false; }
-    int setClipboardText(const std::string&) override { return 1; }
-    std::optional<std::string> clipboardText() const override { return std::nullopt; }
-    bool shiftDown() const override { return false; }
-    bool ctrlDown() const override { return false; }
-    int doubleClickMs() const override { return 400; }
-};
-
 class Settings : public ::testing::Test {
 protected:
     void SetUp() override
@@ -63,7 +23,10 @@ protected:
         char tmpl[] = "/tmp/sablo-settings-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
-        platform.dir = (root / "config" / "sablo").string();  // not there until written
+        dir = (root / "config" / "sablo").string();  // not there until written
+        platform.setWindowsDir(dir);
+        platform.setLoginName("marie");
+        platform.setUserLocaleName("fr_FR.UTF-8");
         ClearProfileCache();
         Poison();
     }
@@ -88,10 +51,10 @@ protected:
         for (int& d : partTimeDays) d = -7;
     }
 
-    std::string iniPath() const { return platform.dir + "/Sablo.ini"; }
+    std::string iniPath() const { return dir + "/Sablo.ini"; }
     void WriteIni(const std::string& bytes) const
     {
-        fs::create_directories(platform.dir);
+        fs::create_directories(dir);
         std::ofstream(iniPath(), std::ios::binary | std::ios::trunc) << bytes;
     }
     std::string ReadIni() const
@@ -101,7 +64,8 @@ protected:
     }
 
     fs::path root;
-    SettingsPlatform platform;
+    std::string dir;  // the Windows directory
+    FakePlatform platform;
 };
 
 TEST_F(Settings, DefaultsWithoutIniFile)
@@ -109,7 +73,7 @@ TEST_F(Settings, DefaultsWithoutIniFile)
     for (const bool french : {true, false}) {
         SCOPED_TRACE(french ? "French" : "English");
         Poison();
-        platform.locale = french ? "fr_FR.UTF-8" : "en_US.UTF-8";
+        platform.setUserLocaleName(french ? "fr_FR.UTF-8" : "en_US.UTF-8");
         LoadSettings(platform);
 
         EXPECT_EQ(g_fetesActives, 0);
@@ -136,7 +100,7 @@ TEST_F(Settings, DefaultsWithoutIniFile)
         for (int day : {Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche}) EXPECT_EQ(day, 1);
         for (int day : partTimeDays) EXPECT_EQ(day, 1);
     }
-    EXPECT_FALSE(fs::exists(platform.dir)) << "reading must not create the folder";
+    EXPECT_FALSE(fs::exists(dir)) << "reading must not create the folder";
 }
 
 TEST_F(Settings, EveryKeyIsReadFromItsSection)
@@ -204,7 +168,7 @@ TEST_F(Settings, BareNamesLiveInTheWindowsDirectoryPathsAreUsedAsTheyStand)
     WriteIni("[S]\nA=windows dir\n");
     const std::string beside = (root / "Fetes.dat").string();
     std::ofstream(beside, std::ios::binary) << "[f\xE9vrier]\r\n14=Valentin\r\n";
-    EXPECT_EQ(ProfilePath(platform, "Sablo.ini"), platform.dir + "/Sablo.ini");
+    EXPECT_EQ(ProfilePath(platform, "Sablo.ini"), dir + "/Sablo.ini");
     EXPECT_EQ(GetPrivateProfileString(platform, "S", "A", "", "Sablo.ini"), "windows dir");
     EXPECT_EQ(GetPrivateProfileString(platform, "Février", "14", "", beside), "Valentin");
     EXPECT_EQ(GetPrivateProfileString(platform, "S", "A", "none", beside), "none");
@@ -271,14 +235,14 @@ TEST_F(Settings, SharedDataLocationFromLoginName)
         {"doredX", true}, {"DoReD", true}, {"DORED", true}, {"dore", false}, {"xdored", false}, {"", false},
     };
     for (const auto& c : cases) {
-        platform.login = c.login;
+        platform.setLoginName(c.login);
         EXPECT_EQ(SharedDataLocation(platform), c.shared) << c.login;
     }
 }
 
 TEST_F(Settings, SharedDataLocationFollowsMultiXWithoutRestart)
 {
-    platform.login = "dore";
+    platform.setLoginName("dore");
     WriteIni("[Multi]\nX=0\n");
     EXPECT_FALSE(SharedDataLocation(platform));
     WriteIni("[Multi]\nX=1\n");  // same size, rewritten in place at once
