@@ -77,7 +77,9 @@ TEST_F(Tray, PauseItemFollowsThePauseStateAndTheLanguage)
     };
     for (const Case& c : cases) {
         ResetResourceModule();
-        if (c.module) ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/" + c.module));
+        if (c.module) {
+            ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/" + c.module));
+        }
         g_paused = c.paused;
         menusShown = 0;
         watchForMenu();

@@ -223,8 +223,9 @@ TEST(NotesFile, DamagedImagesStopWithTheRightErrorAndKeepEarlierNotes)
         EXPECT_EQ(r.offset, c.offset) << c.name;
         EXPECT_EQ(r.notesRead, c.notes) << c.name;
         EXPECT_EQ(map.size(), c.notes) << c.name;
-        if (c.notes > 0)
+        if (c.notes > 0) {
             EXPECT_EQ(*map.find("050312143009"), exampleNote("050312143009")) << c.name;
+        }
         EXPECT_NE(r.detail.find("byte " + std::to_string(c.offset)), std::string::npos) << c.name << ": " << r.detail;
     }
 }
