@@ -49,10 +49,6 @@ int CSabloDlg::runModal()
         QTimer::singleShot(0, &loop, [&loop] { loop.exit(0); });
     const int rc = loop.exec();
     m_loop = nullptr;
-    if (m_trayAdded) {
-        m_platform.trayDelete();
-        m_trayAdded = false;
-    }
     return rc;
 }
 
@@ -104,10 +100,9 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
             break;
         case Platform::TrayLDoubleClick:
         case Platform::TrayRDoubleClick:
-            if (m_singleClick->isActive()) {
-                m_singleClick->stop();
-                g_doubleClickSeen = false;
-            }
+            // The pending single click (its timer may fire while the note is open) learns
+            // that it was the first half of this double click.
+            if (m_singleClick->isActive()) g_doubleClickSeen = true;
             OnCommand(ID_NEW_NOTE);
             break;
         case Platform::TrayRButtonDown:
