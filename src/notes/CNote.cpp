@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +134,49 @@ CNote::CNote(Platform& platform, NotesMap& notes, QWidget* parent)
     });
     connect(m_save, &QPushButton::clicked, this, [this] { SaveNote(); });
     m_pin->setCheckable(true);
+    spaceLabels();
+}
+
+void CNote::spaceLabels()
+{
+    // The template's label boxes are cut for narrow fonts: with wider ones a
+    // caption such as "Alarme le :" runs into the check box of the date picker.
+    // Each label moves left into the free room before it, and what is still
+    // missing is taken from the left of the control that follows it.
+    constexpr int kGap = 3;
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    auto sameRow = [](const QRect& a, const QRect& b) { return a.bottom() >= b.top() && a.top() <= b.bottom(); };
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->text().isEmpty())
+            continue;
+        const QRect lg = label->geometry();
+        QWidget* next = nullptr;
+        int leftLimit = 0;
+        for (QWidget* w : children) {
+            const QRect g = w->geometry();
+            if (w == label || qobject_cast<QGroupBox*>(w) || !sameRow(g, lg))
+                continue;
+            if (g.x() > lg.x()) {
+                if (!next || g.x() < next->geometry().x())
+                    next = w;
+            } else if (g.right() < lg.x()) {
+                leftLimit = std::max(leftLimit, g.right() + 1 + kGap);
+            }
+        }
+        if (!next)
+            continue;
+        const int textEnd = lg.x() + label->fontMetrics().horizontalAdvance(label->text());
+        int need = kGap - (next->geometry().x() - textEnd);
+        if (need <= 0)
+            continue;
+        const int moveLeft = std::clamp(lg.x() - leftLimit, 0, need);
+        label->setGeometry(lg.x() - moveLeft, lg.y(), std::max(lg.width(), textEnd - lg.x()), lg.height());
+        need -= moveLeft;
+        if (need > 0) {
+            const QRect ng = next->geometry();
+            next->setGeometry(ng.adjusted(std::min(need, ng.width() / 4), 0, 0, 0));
+        }
+    }
 }
 
 CNote::~CNote()

@@ -103,6 +103,7 @@ private:
     void applyPlace();
     void setTopmost(bool on);
     void setMusicTip();
+    void spaceLabels();
 
     void textRule();
     void typeRule();

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -552,3 +554,36 @@ TEST_F(NoteWindowTest, EnglishResourcesShowTwelveHourTimeAndEnglishWarningCaptio
 }
 
 } // namespace
+
+// Every label's text ends a few pixels before the control that follows it on its
+// row: "Alarme le :" must not run into the date picker's check box.
+TEST_F(NoteWindowTest, LabelsDoNotTouchTheControlsBesideThem)
+{
+    run([](CNote& note) {
+        const QList<QLabel*> labels = note.findChildren<QLabel*>();
+        ASSERT_FALSE(labels.isEmpty());
+        bool sawDateLabel = false;
+        for (QLabel* label : labels) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect lg = label->geometry();
+            const int textEnd = lg.x() + label->fontMetrics().horizontalAdvance(label->text());
+            // The nearest visible control to the right whose rows overlap the label's.
+            const QWidget* next = nullptr;
+            for (QWidget* w : note.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                const QRect g = w->geometry();
+                if (w == label || w->isHidden() || g.x() < lg.x() + 1 || g.bottom() < lg.top() ||
+                    g.top() > lg.bottom() || qobject_cast<QGroupBox*>(w))
+                    continue;
+                if (!next || g.x() < next->geometry().x())
+                    next = w;
+            }
+            if (!next)
+                continue;
+            if (next == note.control(CNote::IDC_DATE))
+                sawDateLabel = true;
+            EXPECT_GE(next->geometry().x() - textEnd, 3) << label->text().toStdString();
+        }
+        EXPECT_TRUE(sawDateLabel);
+    });
+}
