@@ -1,5 +1,6 @@
 #include "notes/NotesFile.h"
 
+#include "platform/Cp1252.h"
 #include "res/Strings.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -155,6 +157,47 @@ TEST(NotesFile, NarrowWindows1252AndWideForms)
     for (int i = 0; i < 300; ++i)
         expected += "\xC3\xA9";
     EXPECT_EQ(back.find("k")->m_text, expected);
+}
+
+TEST(NotesFile, EveryWindows1252ByteDecodesAtEveryPosition)
+{
+    // Random bytes of every value, in texts of every length around the block
+    // sizes a decoder may work in, and in keys whose copy in the record differs
+    // from the key or equals it.
+    std::mt19937 rng(7);
+    auto randomBytes = [&rng](size_t n, int highPercent) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(int(rng() % 100) < highPercent ? 0x80 + rng() % 128 : rng() % 128);
+        return s;
+    };
+    auto narrow = [](const std::string& bytes) {
+        std::string out;
+        if (bytes.size() < 0xFF)
+            out += static_cast<char>(bytes.size());
+        else
+            out += hex("FF") + static_cast<char>(bytes.size() & 0xFF) + static_cast<char>(bytes.size() >> 8);
+        return out + bytes;
+    };
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 70; ++n)
+        lengths.push_back(n);
+    lengths.insert(lengths.end(), {254, 255, 1000, 4099});
+    for (int highPercent : {0, 3, 30, 100}) {
+        for (size_t n : lengths) {
+            const std::string key = randomBytes(n % 20, highPercent);
+            const std::string text = randomBytes(n, highPercent);
+            const std::string recordKey = n % 3 == 0 ? key : randomBytes(n % 20, highPercent);
+            const std::string image = hex("0100") + narrow(key) + narrow(text) + std::string(12, '\x01') +
+                narrow(recordKey) + std::string(20, '\x02');
+            NotesMap map;
+            ASSERT_TRUE(ReadNotes(image, map).ok()) << n;
+            const CAlarm* note = map.find(Cp1252ToUtf8(key));
+            ASSERT_NE(note, nullptr) << n;
+            EXPECT_EQ(note->m_text, Cp1252ToUtf8(text)) << highPercent << " " << n;
+            EXPECT_EQ(note->m_key, Cp1252ToUtf8(recordKey)) << highPercent << " " << n;
+        }
+    }
 }
 
 TEST(NotesFile, DuplicateKeyKeepsLastRecordAndTailIsIgnored)
