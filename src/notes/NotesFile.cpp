@@ -101,51 +101,77 @@ const Cp1252Table& cp1252()
     return table;
 }
 
-void decodeNarrow(const char* p, size_t n, std::string& out)
+// Bytes the UTF-8 form of the n Windows-1252 bytes at p has beyond n: one per
+// byte from 0x80 on, two for the bytes of 0x80..0x9F whose character lies
+// above U+07FF.
+size_t utf8Extra(const unsigned char* p, size_t n)
 {
     const Cp1252Table& t = cp1252();
     size_t extra = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (!(word & 0x8080808080808080ull))
+#if defined(__SSE2__)
+    const __m128i topThree = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (!high)
             continue;
-        for (size_t k = i; k < i + 8; ++k) {
-            const auto b = static_cast<unsigned char>(p[k]);
-            if (b >= 0x80)
-                extra += t.utf8Len[b - 0x80] - 1u;
+        extra += static_cast<size_t>(std::popcount(high));
+        auto control = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), c1)));
+        while (control) {
+            extra += t.utf8Len[p[i + static_cast<size_t>(std::countr_zero(control))] - 0x80] - 2u;
+            control &= control - 1;
         }
     }
-    for (; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b >= 0x80)
-            extra += t.utf8Len[b - 0x80] - 1u;
-    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] >= 0x80)
+            extra += t.utf8Len[p[i] - 0x80] - 1u;
+    return extra;
+}
+
+void decodeNarrow(const char* bytes, size_t n, std::string& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t extra = utf8Extra(p, n);
     if (extra == 0) {
-        out.assign(p, n);
+        out.assign(bytes, n);
         return;
     }
+    const Cp1252Table& t = cp1252();
     out.resize(n + extra);
     char* w = out.data();
-    for (i = 0; i < n; ++i) {
-        if (n - i >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
-                std::memcpy(w, &word, 8);
-                w += 8;
-                i += 7;
-                continue;
-            }
+    const unsigned char* const end = p + n;
+#if defined(__SSE2__)
+    // A block is stored whole, then the ASCII bytes at its start are kept and
+    // the character after them is converted. The text left always has at
+    // least as many bytes to come as the input left, so whole blocks and the
+    // three bytes of a character fit while 16 input bytes remain.
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (!high) {
+            p += 16;
+            w += 16;
+            continue;
         }
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b < 0x80) {
-            *w++ = p[i];
+        const int ascii = std::countr_zero(high);
+        p += ascii;
+        w += ascii;
+        const unsigned k = *p++ - 0x80u;
+        std::memcpy(w, t.utf8[k], 3);
+        w += t.utf8Len[k];
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p < 0x80) {
+            *w++ = static_cast<char>(*p);
         } else {
-            const unsigned len = t.utf8Len[b - 0x80];
-            std::memcpy(w, t.utf8[b - 0x80], len);
-            w += len;
+            const unsigned k = *p - 0x80u;
+            std::memcpy(w, t.utf8[k], t.utf8Len[k]);
+            w += t.utf8Len[k];
         }
     }
 }
