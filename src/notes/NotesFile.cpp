@@ -110,19 +110,24 @@ size_t utf8Extra(const unsigned char* p, size_t n)
     size_t extra = 0;
     size_t i = 0;
 #if defined(__SSE2__)
+    // Each byte of counts counts the high bytes of its column, for up to 255
+    // blocks; the columns are then summed.
+    const __m128i zero = _mm_setzero_si128();
     const __m128i topThree = _mm_set1_epi8(static_cast<char>(0xE0));
     const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
-    for (; i + 16 <= n; i += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
-        if (!high)
-            continue;
-        extra += static_cast<size_t>(std::popcount(high));
-        auto control = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), c1)));
-        while (control) {
-            extra += t.utf8Len[p[i + static_cast<size_t>(std::countr_zero(control))] - 0x80] - 2u;
-            control &= control - 1;
+    while (i + 16 <= n) {
+        __m128i counts = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(block, zero));
+            auto control = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), c1)));
+            while (control) {
+                extra += t.utf8Len[p[i + static_cast<size_t>(std::countr_zero(control))] - 0x80] - 2u;
+                control &= control - 1;
+            }
         }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        extra += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
     }
 #endif
     for (; i < n; ++i)
@@ -752,41 +757,52 @@ LoadResult LoadNotesFile(const std::string& path, NotesMap& map)
         result.detail = "cannot open " + path + ": " + std::strerror(err);
         return result;
     }
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        // Regular files are read straight into the buffer in one go.
-        const size_t room = bytes.capacity() - bytes.size();
-        ssize_t n;
-        if (room >= sizeof chunk) {
-            const size_t old = bytes.size();
-            bytes.resize(bytes.capacity());
-            n = ::read(fd, bytes.data() + old, room);
-            bytes.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
-        } else {
-            n = ::read(fd, chunk, sizeof chunk);
-            if (n > 0)
-                bytes.append(chunk, static_cast<size_t>(n));
+    // A regular file is read in one call into a buffer of its size (one byte
+    // more sees the end without another allocation); anything else, or a file
+    // that grows meanwhile, in a buffer that doubles.
+    struct Buffer {
+        char* data = nullptr;
+        size_t size = 0;
+        size_t capacity = 0;
+        ~Buffer() { std::free(data); }
+        bool grow(size_t to)
+        {
+            char* bigger = static_cast<char*>(std::realloc(data, to));
+            if (!bigger)
+                return false;
+            data = bigger;
+            capacity = to;
+            return true;
         }
+    } bytes;
+    struct stat st {};
+    const size_t fileSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    int err = bytes.grow(fileSize > 0 ? fileSize + 1 : 65536) ? 0 : ENOMEM;
+    while (err == 0) {
+        if (bytes.size == bytes.capacity && !bytes.grow(bytes.capacity * 2)) {
+            err = ENOMEM;
+            break;
+        }
+        const ssize_t n = ::read(fd, bytes.data + bytes.size, bytes.capacity - bytes.size);
         if (n == 0)
             break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            result.status = LoadResult::CannotRead;
-            result.messageId = kMsgFileGeneric;
-            result.offset = bytes.size();
-            result.detail = "cannot read " + path + ": " + std::strerror(err);
-            return result;
+            if (errno != EINTR)
+                err = errno;
+            continue;
         }
+        bytes.size += static_cast<size_t>(n);
+    }
+    if (err != 0) {
+        ::close(fd);
+        result.status = LoadResult::CannotRead;
+        result.messageId = kMsgFileGeneric;
+        result.offset = bytes.size;
+        result.detail = "cannot read " + path + ": " + std::strerror(err);
+        return result;
     }
     ::close(fd);
-    return ReadNotes(bytes, map);
+    return ReadNotes(std::string_view(bytes.data, bytes.size), map);
 }
 
 std::string LoadErrorMessage(const LoadResult& result, const std::string& path)
