@@ -284,6 +284,24 @@ long encodeNarrow(std::string_view s, char* w)
 
 // ---------------------------------------------------------------- reading
 
+// A string as the file holds it.
+struct StoredString {
+    std::string_view bytes;
+    bool wide = false;
+
+    void decode(std::string& out) const
+    {
+        if (!wide) {
+            decodeNarrow(bytes.data(), bytes.size(), out);
+            return;
+        }
+        std::u16string units(bytes.size() / 2, u'\0');
+        std::memcpy(units.data(), bytes.data(), bytes.size());
+        out = Utf16ToUtf8(units);
+    }
+    friend bool operator==(const StoredString&, const StoredString&) = default;
+};
+
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
@@ -300,28 +318,46 @@ public:
     bool i32(int32_t& v, const char* what) { return fixed(&v, 4, what); }
     bool f64(double& v, const char* what) { return fixed(&v, 8, what); }
 
-    bool string(std::string& out, const char* what)
+    // A string's stored bytes (narrow or wide), skipped.
+    bool rawString(StoredString& out, const char* what)
     {
         const size_t start = m_pos;
         uint64_t length = 0;
-        bool wide = false;
-        if (!stringLength(length, wide, true, what))
+        out.wide = false;
+        // Most strings are short and narrow: one length byte.
+        if (remaining() >= 1 && static_cast<unsigned char>(m_bytes[m_pos]) < 0xFF) {
+            length = static_cast<unsigned char>(m_bytes[m_pos++]);
+        } else if (!stringLength(length, out.wide, true, what)) {
             return false;
-        const uint64_t bytes = wide ? length * 2 : length;
+        }
+        const uint64_t bytes = out.wide ? length * 2 : length;
         if (bytes > remaining())
             return fail(LoadResult::Truncated, start,
                         std::string(what) + " of " + std::to_string(bytes) + " bytes, only " +
                             std::to_string(remaining()) + " left");
-        const char* p = m_bytes.data() + m_pos;
+        out.bytes = m_bytes.substr(m_pos, bytes);
         m_pos += bytes;
-        if (!wide) {
-            decodeNarrow(p, bytes, out);
-            return true;
-        }
-        std::u16string units(length, u'\0');
-        std::memcpy(units.data(), p, bytes);
-        out = Utf16ToUtf8(units);
         return true;
+    }
+
+    bool string(std::string& out, const char* what)
+    {
+        StoredString stored;
+        if (!rawString(stored, what))
+            return false;
+        stored.decode(out);
+        return true;
+    }
+
+    // The n bytes at the read position, skipped; nullptr, and nothing read,
+    // when fewer are left.
+    const char* take(size_t n)
+    {
+        if (remaining() < n)
+            return nullptr;
+        const char* p = m_bytes.data() + m_pos;
+        m_pos += n;
+        return p;
     }
 
     bool fail(LoadResult::Status status, uint64_t offset, std::string detail)
@@ -712,16 +748,48 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
         map.reserve(map.size() + static_cast<size_t>(std::min<uint64_t>(count, in.remaining() / kMinEntryBytes)));
 
     std::string key;
+    StoredString storedKey;
+    StoredString storedRecordKey;
     CAlarm record;
     for (uint64_t i = 0; i < count && !in.failed(); ++i) {
-        const bool haveKey = in.string(key, "key");
-        if (haveKey)
-            map.prefetch(key);
-        const bool complete = haveKey && in.string(record.m_text, "text") &&
-            in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm") &&
-            in.string(record.m_key, "record key") && in.i32(record.m_rect.left, "rectangle") &&
-            in.i32(record.m_rect.top, "rectangle") && in.i32(record.m_rect.right, "rectangle") &&
-            in.i32(record.m_rect.bottom, "rectangle") && in.i32(record.m_typeCount, "type and count");
+        uint64_t hash = 0;
+        bool complete = in.rawString(storedKey, "key");
+        if (complete) {
+            storedKey.decode(key);
+            hash = map.prefetch(key);
+            complete = in.string(record.m_text, "text");
+        }
+        // The fixed fields are checked once per group; a group cut short is
+        // read field by field to report the field that is missing.
+        if (complete) {
+            if (const char* f = in.take(12)) {
+                std::memcpy(&record.m_alarm.m_status, f, 4);
+                std::memcpy(&record.m_alarm.m_dt, f + 4, 8);
+            } else {
+                complete = in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm");
+            }
+        }
+        if (complete) {
+            complete = in.rawString(storedRecordKey, "record key");
+            // The record's copy of the key is nearly always the key itself.
+            if (complete && storedRecordKey == storedKey)
+                record.m_key = key;
+            else if (complete)
+                storedRecordKey.decode(record.m_key);
+        }
+        if (complete) {
+            if (const char* f = in.take(20)) {
+                std::memcpy(&record.m_rect.left, f, 4);
+                std::memcpy(&record.m_rect.top, f + 4, 4);
+                std::memcpy(&record.m_rect.right, f + 8, 4);
+                std::memcpy(&record.m_rect.bottom, f + 12, 4);
+                std::memcpy(&record.m_typeCount, f + 16, 4);
+            } else {
+                complete = in.i32(record.m_rect.left, "rectangle") && in.i32(record.m_rect.top, "rectangle") &&
+                    in.i32(record.m_rect.right, "rectangle") && in.i32(record.m_rect.bottom, "rectangle") &&
+                    in.i32(record.m_typeCount, "type and count");
+            }
+        }
         if (!complete) {
             result.status = in.status();
             result.offset = in.failOffset();
@@ -729,7 +797,7 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
                 in.failDetail() + " (byte " + std::to_string(in.failOffset()) + ")";
             break;
         }
-        map[key] = std::move(record);
+        map.store(key, hash, std::move(record));
         record = CAlarm{};
         ++result.notesRead;
     }
