@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -300,6 +301,31 @@ TEST_F(NotesFileDisk, LoadReportsMissingUnreadableAndDamagedFiles)
     r = LoadNotesFile(file.string(), map);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(*map.find("050312143005"), exampleNote());
+}
+
+TEST_F(NotesFileDisk, FileOfUnknownSizeIsReadWhole)
+{
+    // A pipe gives no size: its bytes arrive in pieces into a buffer that grows.
+    NotesMap map;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string key = std::to_string(300000000000LL + i);
+        map[key] = exampleNote(key);
+        map[key].m_text = "Note " + std::to_string(i) + std::string(100, 'x') + " \xC3\xA9t\xC3\xA9";
+    }
+    const std::string image = SerializeNotes(map);
+    ASSERT_GT(image.size(), 200000u);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    // A reader stopping early must fail the test, not kill it.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] { writeFile(file, image); });
+    NotesMap back;
+    const LoadResult r = LoadNotesFile(file.string(), back);
+    writer.join();
+    std::signal(SIGPIPE, oldPipeHandler);
+    ASSERT_TRUE(r.ok()) << r.detail;
+    ASSERT_EQ(back.size(), map.size());
+    for (const auto& [key, note] : map)
+        ASSERT_EQ(*back.find(key), note) << key;
 }
 
 TEST_F(NotesFileDisk, WriteCreatesReplacesAndKeepsPermissions)
