@@ -101,51 +101,82 @@ const Cp1252Table& cp1252()
     return table;
 }
 
-void decodeNarrow(const char* p, size_t n, std::string& out)
+// Bytes the UTF-8 form of the n Windows-1252 bytes at p has beyond n: one per
+// byte from 0x80 on, two for the bytes of 0x80..0x9F whose character lies
+// above U+07FF.
+size_t utf8Extra(const unsigned char* p, size_t n)
 {
     const Cp1252Table& t = cp1252();
     size_t extra = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (!(word & 0x8080808080808080ull))
-            continue;
-        for (size_t k = i; k < i + 8; ++k) {
-            const auto b = static_cast<unsigned char>(p[k]);
-            if (b >= 0x80)
-                extra += t.utf8Len[b - 0x80] - 1u;
-        }
-    }
-    for (; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b >= 0x80)
-            extra += t.utf8Len[b - 0x80] - 1u;
-    }
-    if (extra == 0) {
-        out.assign(p, n);
-        return;
-    }
-    out.resize(n + extra);
-    char* w = out.data();
-    for (i = 0; i < n; ++i) {
-        if (n - i >= 8) {
-            uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            if (!(word & 0x8080808080808080ull)) {
-                std::memcpy(w, &word, 8);
-                w += 8;
-                i += 7;
-                continue;
+#if defined(__SSE2__)
+    // Each byte of counts counts the high bytes of its column, for up to 255
+    // blocks; the columns are then summed.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i topThree = _mm_set1_epi8(static_cast<char>(0xE0));
+    const __m128i c1 = _mm_set1_epi8(static_cast<char>(0x80));
+    while (i + 16 <= n) {
+        __m128i counts = zero;
+        for (int blocks = 0; blocks < 255 && i + 16 <= n; ++blocks, i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmplt_epi8(block, zero));
+            auto control = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(block, topThree), c1)));
+            while (control) {
+                extra += t.utf8Len[p[i + static_cast<size_t>(std::countr_zero(control))] - 0x80] - 2u;
+                control &= control - 1;
             }
         }
-        const auto b = static_cast<unsigned char>(p[i]);
-        if (b < 0x80) {
-            *w++ = p[i];
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        extra += static_cast<size_t>(_mm_cvtsi128_si32(sums)) + static_cast<size_t>(_mm_extract_epi16(sums, 4));
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] >= 0x80)
+            extra += t.utf8Len[p[i] - 0x80] - 1u;
+    return extra;
+}
+
+void decodeNarrow(const char* bytes, size_t n, std::string& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const size_t extra = utf8Extra(p, n);
+    if (extra == 0) {
+        out.assign(bytes, n);
+        return;
+    }
+    const Cp1252Table& t = cp1252();
+    out.resize(n + extra);
+    char* w = out.data();
+    const unsigned char* const end = p + n;
+#if defined(__SSE2__)
+    // A block is stored whole, then the ASCII bytes at its start are kept and
+    // the character after them is converted. The text left always has at
+    // least as many bytes to come as the input left, so whole blocks and the
+    // three bytes of a character fit while 16 input bytes remain.
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), block);
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(block));
+        if (!high) {
+            p += 16;
+            w += 16;
+            continue;
+        }
+        const int ascii = std::countr_zero(high);
+        p += ascii;
+        w += ascii;
+        const unsigned k = *p++ - 0x80u;
+        std::memcpy(w, t.utf8[k], 3);
+        w += t.utf8Len[k];
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p < 0x80) {
+            *w++ = static_cast<char>(*p);
         } else {
-            const unsigned len = t.utf8Len[b - 0x80];
-            std::memcpy(w, t.utf8[b - 0x80], len);
-            w += len;
+            const unsigned k = *p - 0x80u;
+            std::memcpy(w, t.utf8[k], t.utf8Len[k]);
+            w += t.utf8Len[k];
         }
     }
 }
@@ -253,6 +284,24 @@ long encodeNarrow(std::string_view s, char* w)
 
 // ---------------------------------------------------------------- reading
 
+// A string as the file holds it.
+struct StoredString {
+    std::string_view bytes;
+    bool wide = false;
+
+    void decode(std::string& out) const
+    {
+        if (!wide) {
+            decodeNarrow(bytes.data(), bytes.size(), out);
+            return;
+        }
+        std::u16string units(bytes.size() / 2, u'\0');
+        std::memcpy(units.data(), bytes.data(), bytes.size());
+        out = Utf16ToUtf8(units);
+    }
+    friend bool operator==(const StoredString&, const StoredString&) = default;
+};
+
 class Reader {
 public:
     explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
@@ -269,28 +318,46 @@ public:
     bool i32(int32_t& v, const char* what) { return fixed(&v, 4, what); }
     bool f64(double& v, const char* what) { return fixed(&v, 8, what); }
 
-    bool string(std::string& out, const char* what)
+    // A string's stored bytes (narrow or wide), skipped.
+    bool rawString(StoredString& out, const char* what)
     {
         const size_t start = m_pos;
         uint64_t length = 0;
-        bool wide = false;
-        if (!stringLength(length, wide, true, what))
+        out.wide = false;
+        // Most strings are short and narrow: one length byte.
+        if (remaining() >= 1 && static_cast<unsigned char>(m_bytes[m_pos]) < 0xFF) {
+            length = static_cast<unsigned char>(m_bytes[m_pos++]);
+        } else if (!stringLength(length, out.wide, true, what)) {
             return false;
-        const uint64_t bytes = wide ? length * 2 : length;
+        }
+        const uint64_t bytes = out.wide ? length * 2 : length;
         if (bytes > remaining())
             return fail(LoadResult::Truncated, start,
                         std::string(what) + " of " + std::to_string(bytes) + " bytes, only " +
                             std::to_string(remaining()) + " left");
-        const char* p = m_bytes.data() + m_pos;
+        out.bytes = m_bytes.substr(m_pos, bytes);
         m_pos += bytes;
-        if (!wide) {
-            decodeNarrow(p, bytes, out);
-            return true;
-        }
-        std::u16string units(length, u'\0');
-        std::memcpy(units.data(), p, bytes);
-        out = Utf16ToUtf8(units);
         return true;
+    }
+
+    bool string(std::string& out, const char* what)
+    {
+        StoredString stored;
+        if (!rawString(stored, what))
+            return false;
+        stored.decode(out);
+        return true;
+    }
+
+    // The n bytes at the read position, skipped; nullptr, and nothing read,
+    // when fewer are left.
+    const char* take(size_t n)
+    {
+        if (remaining() < n)
+            return nullptr;
+        const char* p = m_bytes.data() + m_pos;
+        m_pos += n;
+        return p;
     }
 
     bool fail(LoadResult::Status status, uint64_t offset, std::string detail)
@@ -681,16 +748,48 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
         map.reserve(map.size() + static_cast<size_t>(std::min<uint64_t>(count, in.remaining() / kMinEntryBytes)));
 
     std::string key;
+    StoredString storedKey;
+    StoredString storedRecordKey;
     CAlarm record;
     for (uint64_t i = 0; i < count && !in.failed(); ++i) {
-        const bool haveKey = in.string(key, "key");
-        if (haveKey)
-            map.prefetch(key);
-        const bool complete = haveKey && in.string(record.m_text, "text") &&
-            in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm") &&
-            in.string(record.m_key, "record key") && in.i32(record.m_rect.left, "rectangle") &&
-            in.i32(record.m_rect.top, "rectangle") && in.i32(record.m_rect.right, "rectangle") &&
-            in.i32(record.m_rect.bottom, "rectangle") && in.i32(record.m_typeCount, "type and count");
+        uint64_t hash = 0;
+        bool complete = in.rawString(storedKey, "key");
+        if (complete) {
+            storedKey.decode(key);
+            hash = map.prefetch(key);
+            complete = in.string(record.m_text, "text");
+        }
+        // The fixed fields are checked once per group; a group cut short is
+        // read field by field to report the field that is missing.
+        if (complete) {
+            if (const char* f = in.take(12)) {
+                std::memcpy(&record.m_alarm.m_status, f, 4);
+                std::memcpy(&record.m_alarm.m_dt, f + 4, 8);
+            } else {
+                complete = in.i32(record.m_alarm.m_status, "alarm status") && in.f64(record.m_alarm.m_dt, "alarm");
+            }
+        }
+        if (complete) {
+            complete = in.rawString(storedRecordKey, "record key");
+            // The record's copy of the key is nearly always the key itself.
+            if (complete && storedRecordKey == storedKey)
+                record.m_key = key;
+            else if (complete)
+                storedRecordKey.decode(record.m_key);
+        }
+        if (complete) {
+            if (const char* f = in.take(20)) {
+                std::memcpy(&record.m_rect.left, f, 4);
+                std::memcpy(&record.m_rect.top, f + 4, 4);
+                std::memcpy(&record.m_rect.right, f + 8, 4);
+                std::memcpy(&record.m_rect.bottom, f + 12, 4);
+                std::memcpy(&record.m_typeCount, f + 16, 4);
+            } else {
+                complete = in.i32(record.m_rect.left, "rectangle") && in.i32(record.m_rect.top, "rectangle") &&
+                    in.i32(record.m_rect.right, "rectangle") && in.i32(record.m_rect.bottom, "rectangle") &&
+                    in.i32(record.m_typeCount, "type and count");
+            }
+        }
         if (!complete) {
             result.status = in.status();
             result.offset = in.failOffset();
@@ -698,7 +797,7 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
                 in.failDetail() + " (byte " + std::to_string(in.failOffset()) + ")";
             break;
         }
-        map[key] = std::move(record);
+        map.store(key, hash, std::move(record));
         record = CAlarm{};
         ++result.notesRead;
     }
@@ -726,41 +825,52 @@ LoadResult LoadNotesFile(const std::string& path, NotesMap& map)
         result.detail = "cannot open " + path + ": " + std::strerror(err);
         return result;
     }
-    std::string bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(static_cast<size_t>(st.st_size));
-    char chunk[65536];
-    for (;;) {
-        // Regular files are read straight into the buffer in one go.
-        const size_t room = bytes.capacity() - bytes.size();
-        ssize_t n;
-        if (room >= sizeof chunk) {
-            const size_t old = bytes.size();
-            bytes.resize(bytes.capacity());
-            n = ::read(fd, bytes.data() + old, room);
-            bytes.resize(old + (n > 0 ? static_cast<size_t>(n) : 0));
-        } else {
-            n = ::read(fd, chunk, sizeof chunk);
-            if (n > 0)
-                bytes.append(chunk, static_cast<size_t>(n));
+    // A regular file is read in one call into a buffer of its size (one byte
+    // more sees the end without another allocation); anything else, or a file
+    // that grows meanwhile, in a buffer that doubles.
+    struct Buffer {
+        char* data = nullptr;
+        size_t size = 0;
+        size_t capacity = 0;
+        ~Buffer() { std::free(data); }
+        bool grow(size_t to)
+        {
+            char* bigger = static_cast<char*>(std::realloc(data, to));
+            if (!bigger)
+                return false;
+            data = bigger;
+            capacity = to;
+            return true;
         }
+    } bytes;
+    struct stat st {};
+    const size_t fileSize = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    int err = bytes.grow(fileSize > 0 ? fileSize + 1 : 65536) ? 0 : ENOMEM;
+    while (err == 0) {
+        if (bytes.size == bytes.capacity && !bytes.grow(bytes.capacity * 2)) {
+            err = ENOMEM;
+            break;
+        }
+        const ssize_t n = ::read(fd, bytes.data + bytes.size, bytes.capacity - bytes.size);
         if (n == 0)
             break;
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            result.status = LoadResult::CannotRead;
-            result.messageId = kMsgFileGeneric;
-            result.offset = bytes.size();
-            result.detail = "cannot read " + path + ": " + std::strerror(err);
-            return result;
+            if (errno != EINTR)
+                err = errno;
+            continue;
         }
+        bytes.size += static_cast<size_t>(n);
+    }
+    if (err != 0) {
+        ::close(fd);
+        result.status = LoadResult::CannotRead;
+        result.messageId = kMsgFileGeneric;
+        result.offset = bytes.size;
+        result.detail = "cannot read " + path + ": " + std::strerror(err);
+        return result;
     }
     ::close(fd);
-    return ReadNotes(bytes, map);
+    return ReadNotes(std::string_view(bytes.data, bytes.size), map);
 }
 
 std::string LoadErrorMessage(const LoadResult& result, const std::string& path)

@@ -1,6 +1,7 @@
 #include "notes/NotesMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 uint32_t NotesMap::HashKey(std::string_view key)
 {
@@ -10,14 +11,30 @@ uint32_t NotesMap::HashKey(std::string_view key)
     return h;
 }
 
-// The index needs well-spread bits, which the bucket hash does not give.
+// The index needs well-spread bits, which the bucket hash does not give. Keys
+// are taken eight bytes at a time, then fully mixed.
 uint64_t NotesMap::indexHash(std::string_view key)
 {
-    uint64_t h = 0xcbf29ce484222325ull; // FNV-1a, then a final mix
-    for (char c : key)
-        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    constexpr uint64_t kMul = 0xbf58476d1ce4e5b9ull;
+    const char* p = key.data();
+    size_t n = key.size();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
+    }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
     h ^= h >> 33;
     return h;
 }
@@ -156,15 +173,16 @@ CAlarm* NotesMap::find(const std::string& key)
     return const_cast<CAlarm*>(static_cast<const NotesMap*>(this)->find(key));
 }
 
-CAlarm& NotesMap::operator[](const std::string& key)
+CAlarm& NotesMap::operator[](const std::string& key) { return insert(key, indexHash(key)).note; }
+
+NotesMap::Node& NotesMap::insert(const std::string& key, uint64_t hash)
 {
     touch();
     if (2 * (m_size + 1) > m_slots.size())
         growIndex(2 * (m_size + 1));
-    const uint64_t hash = indexHash(key);
     Slot& slot = m_slots[findSlot(key, hash)];
     if (slot.node)
-        return slot.node->note;
+        return *slot.node;
     Node* node = newNode();
     node->key = key;
     node->bucket = BucketOf(key);
@@ -174,7 +192,7 @@ CAlarm& NotesMap::operator[](const std::string& key)
     m_heads[node->bucket] = node;
     slot = Slot{node, hash};
     ++m_size;
-    return node->note;
+    return *node;
 }
 
 void NotesMap::unlink(Node& node)

@@ -69,13 +69,17 @@ public:
     // Room for n notes without rehashing the index.
     void reserve(size_t n);
 
-    // Hint that key is about to be looked up or stored (loading uses it to
-    // fetch the index entry while it reads the rest of a record).
-    void prefetch(std::string_view key) const
+    // Hint that key is about to be stored (loading uses it to fetch the index
+    // entry while it reads the rest of a record); returns what store takes.
+    uint64_t prefetch(std::string_view key) const
     {
+        const uint64_t hash = indexHash(key);
         if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[indexHash(key) & (m_slots.size() - 1)]);
+            __builtin_prefetch(&m_slots[hash & (m_slots.size() - 1)]);
+        return hash;
     }
+    // (*this)[key] = std::move(note), with hash as prefetch(key) returned it.
+    void store(const std::string& key, uint64_t hash, CAlarm&& note) { insert(key, hash).note = std::move(note); }
 
     // Keys in iteration order.
     std::vector<std::string> keys() const;
@@ -134,6 +138,7 @@ private:
     size_t findSlot(std::string_view key, uint64_t hash) const; // slot of the key, or of the gap to fill
     void growIndex(size_t minSlots);
     Node* newNode();
+    Node& insert(const std::string& key, uint64_t hash); // finds or adds the key
     void freeNode(Node* node);
     void stealFrom(NotesMap& other);
 

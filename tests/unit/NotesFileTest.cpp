@@ -1,5 +1,6 @@
 #include "notes/NotesFile.h"
 
+#include "platform/Cp1252.h"
 #include "res/Strings.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -157,6 +160,47 @@ TEST(NotesFile, NarrowWindows1252AndWideForms)
     EXPECT_EQ(back.find("k")->m_text, expected);
 }
 
+TEST(NotesFile, EveryWindows1252ByteDecodesAtEveryPosition)
+{
+    // Random bytes of every value, in texts of every length around the block
+    // sizes a decoder may work in, and in keys whose copy in the record differs
+    // from the key or equals it.
+    std::mt19937 rng(7);
+    auto randomBytes = [&rng](size_t n, int highPercent) {
+        std::string s(n, '\0');
+        for (char& c : s)
+            c = static_cast<char>(int(rng() % 100) < highPercent ? 0x80 + rng() % 128 : rng() % 128);
+        return s;
+    };
+    auto narrow = [](const std::string& bytes) {
+        std::string out;
+        if (bytes.size() < 0xFF)
+            out += static_cast<char>(bytes.size());
+        else
+            out += hex("FF") + static_cast<char>(bytes.size() & 0xFF) + static_cast<char>(bytes.size() >> 8);
+        return out + bytes;
+    };
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 70; ++n)
+        lengths.push_back(n);
+    lengths.insert(lengths.end(), {254, 255, 1000, 4099});
+    for (int highPercent : {0, 3, 30, 100}) {
+        for (size_t n : lengths) {
+            const std::string key = randomBytes(n % 20, highPercent);
+            const std::string text = randomBytes(n, highPercent);
+            const std::string recordKey = n % 3 == 0 ? key : randomBytes(n % 20, highPercent);
+            const std::string image = hex("0100") + narrow(key) + narrow(text) + std::string(12, '\x01') +
+                narrow(recordKey) + std::string(20, '\x02');
+            NotesMap map;
+            ASSERT_TRUE(ReadNotes(image, map).ok()) << n;
+            const CAlarm* note = map.find(Cp1252ToUtf8(key));
+            ASSERT_NE(note, nullptr) << n;
+            EXPECT_EQ(note->m_text, Cp1252ToUtf8(text)) << highPercent << " " << n;
+            EXPECT_EQ(note->m_key, Cp1252ToUtf8(recordKey)) << highPercent << " " << n;
+        }
+    }
+}
+
 TEST(NotesFile, DuplicateKeyKeepsLastRecordAndTailIsIgnored)
 {
     const std::string first = SerializeNotes(oneNote("first")).substr(2);
@@ -257,6 +301,31 @@ TEST_F(NotesFileDisk, LoadReportsMissingUnreadableAndDamagedFiles)
     r = LoadNotesFile(file.string(), map);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(*map.find("050312143005"), exampleNote());
+}
+
+TEST_F(NotesFileDisk, FileOfUnknownSizeIsReadWhole)
+{
+    // A pipe gives no size: its bytes arrive in pieces into a buffer that grows.
+    NotesMap map;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string key = std::to_string(300000000000LL + i);
+        map[key] = exampleNote(key);
+        map[key].m_text = "Note " + std::to_string(i) + std::string(100, 'x') + " \xC3\xA9t\xC3\xA9";
+    }
+    const std::string image = SerializeNotes(map);
+    ASSERT_GT(image.size(), 200000u);
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    // A reader stopping early must fail the test, not kill it.
+    const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
+    std::thread writer([&] { writeFile(file, image); });
+    NotesMap back;
+    const LoadResult r = LoadNotesFile(file.string(), back);
+    writer.join();
+    std::signal(SIGPIPE, oldPipeHandler);
+    ASSERT_TRUE(r.ok()) << r.detail;
+    ASSERT_EQ(back.size(), map.size());
+    for (const auto& [key, note] : map)
+        ASSERT_EQ(*back.find(key), note) << key;
 }
 
 TEST_F(NotesFileDisk, WriteCreatesReplacesAndKeepsPermissions)
