@@ -15,7 +15,9 @@
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QEventLoop>
 #include <QMenu>
 #include <QPaintEvent>
@@ -39,9 +41,36 @@ CSabloDlg::~CSabloDlg()
     if (m_trayAdded) m_platform.trayDelete();
 }
 
+namespace {
+
+// Once the program quits, a dialog that is still about to be shown (by code that was
+// waiting in one of the ended loops) ends as soon as its loop starts.
+class EndDialogsOnShow : public QObject {
+public:
+    EndDialogsOnShow(QDialog* mainDialog) : QObject(mainDialog), m_main(mainDialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog != m_main && dialog->isWindow())
+                QMetaObject::invokeMethod(dialog, [dialog] { dialog->reject(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_main;
+};
+
+} // namespace
+
 int CSabloDlg::runModal()
 {
     if (!OnInitDialog()) return 0;
+    // Quit was chosen in a note window of the start-up pass.
+    if (m_quitting) return 0;
     QEventLoop loop;
     m_loop = &loop;
     // Start-up measurement: end as soon as the loop runs.
@@ -123,6 +152,10 @@ void CSabloDlg::OnSingleClickTimeout()
         g_doubleClickSeen = false;
         return;
     }
+    // A window that takes the tray clicks away (a due note) opened while the click waited:
+    // the click is dropped, as it would be had it come a moment later.
+    if (!g_trayEnabled || m_quitting)
+        return;
     ShowTrayMenu();
 }
 
@@ -152,6 +185,7 @@ void CSabloDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_NEW_NOTE:
+        if (m_quitting) break;
         g_viewMode = false;
         RunNoteWindow(m_platform, m_notes);
         break;
@@ -189,7 +223,7 @@ void CSabloDlg::OnCommand(int id)
         m_platform.showHelp(0);
         break;
     case ID_QUIT:
-        if (m_loop) m_loop->exit(0);
+        Quit();
         break;
     default:
         // The other commands come with the windows they open.
@@ -197,19 +231,37 @@ void CSabloDlg::OnCommand(int id)
     }
 }
 
+void CSabloDlg::Quit()
+{
+    if (!m_quitting) {
+        m_quitting = true;
+        m_singleClick->stop();
+        qApp->installEventFilter(new EndDialogsOnShow(this));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog != this && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_loop) m_loop->exit(0);
+}
+
 void CSabloDlg::RunExistingNote()
 {
+    if (m_quitting) return;
     RunNoteWindow(m_platform, m_notes);
 }
 
 void CSabloDlg::ViewAllNotes()
 {
     m_notes.ForEachNote([this](const std::string&, const CAlarm& note) {
+        if (m_quitting) return false;
         g_viewMode = true;
         g_currentNote = CurrentNote{note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
         g_openExisting = true;
         RunNoteWindow(m_platform, m_notes);
         g_openExisting = false;
+        return true;
     });
 }
 
@@ -230,12 +282,14 @@ void CSabloDlg::setTimers(int chimeTimer, int watchTimer)
 
 void CSabloDlg::OnChimeTimer()
 {
+    if (m_quitting) return;
     ChimeTick(m_platform);
     ReplanChimeTimer();
 }
 
 void CSabloDlg::OnAlarmTimer()
 {
+    if (m_quitting) return;
     AlarmWatchTick(m_platform, m_notes, [this] { RunExistingNote(); }, {}, [this] { return RaiseHiddenNote(); });
 }
 

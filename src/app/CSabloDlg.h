@@ -56,6 +56,9 @@ protected:
     void ViewAllNotes();
     void OnSingleClickTimeout();
     void CopyRegistryValueToClipboard(const std::string& value);
+    // The quit command: ends every window that waits in a modal loop (the windows opened
+    // one after another by a walk included), then the main loop.
+    void Quit();
     void paintEvent(QPaintEvent*) override;
 
 private:
@@ -65,6 +68,7 @@ private:
     QTimer* m_singleClick = nullptr;
     QEventLoop* m_loop = nullptr;
     bool m_trayAdded = false;
+    bool m_quitting = false;
     int m_chimeTimer = 0;
     int m_watchTimer = 0;
     int m_chimeInterval = 750;

@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +115,41 @@ TEST_F(MainDialog, NoteContextMenuIsTheTrayMenuWithThePauseLabel)
         EXPECT_EQ(items, 16);
         EXPECT_EQ(label, QString::fromUtf8(c.label));
     }
+}
+
+TEST_F(MainDialog, QuitEndsEveryWindowOnScreenAndTheWalkInProgress)
+{
+    for (const char* key : {"260101080000", "260101080011", "260101080022"}) {
+        CAlarm& n = dlg->notes()[key];
+        n.m_key = key;
+        n.m_text = std::string("note ") + key;
+    }
+    int shown = 0;
+    onEveryNote([&](CNote*) {
+        ++shown;
+        lastNote = nullptr;
+        dlg->OnCommand(CSabloDlg::ID_QUIT);
+    });
+    // A window waiting under the notes (a message box, say) ends with them; the safety
+    // timers end what a quit left open.
+    QDialog under;
+    QTimer::singleShot(2000, &under, [&under] { under.reject(); });
+    QTimer::singleShot(0, &under, [this] { dlg->OnCommand(CSabloDlg::ID_VIEW_ALL); });
+    QElapsedTimer clock;
+    clock.start();
+    under.exec();
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(shown, 1) << "the other notes of the walk stay closed";
+    EXPECT_EQ(CNote::OnScreen(), nullptr);
+
+    // A window that code leaving the ended loops still opens ends at once.
+    QDialog later;
+    QTimer::singleShot(2000, &later, [&later] { later.reject(); });
+    clock.restart();
+    EXPECT_EQ(later.exec(), QDialog::Rejected);
+    EXPECT_LT(clock.elapsed(), 1500);
+    dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+    EXPECT_EQ(shown, 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "app/CSabloApp.h"
 #include "app/CSabloDlg.h"
 #include "app/Globals.h"
+#include "notes/CNote.h"
 #include "notes/NotesFile.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
@@ -181,6 +182,60 @@ TEST_F(Startup, DamagedFileIsKeptAsideAndNamedInTheMessage)
     EXPECT_EQ(readFile(kept), cut);
     EXPECT_NE(m.text.find(kept.string()), std::string::npos) << "the message says where the copy is";
     EXPECT_EQ(readFile(prog("Sablo.dat")), cut);
+}
+
+TEST_F(Startup, QuitInANoteOfTheOverduePassEndsTheProgramAtOnce)
+{
+    NotesMap map;
+    for (const char* key : {"050312143005", "060101080000"}) {
+        CAlarm& n = map[key];
+        n.m_key = key;
+        n.m_text = std::string("En retard ") + key;
+        n.m_alarm = DateTime::fromFields(2020, 1, 1, 9, 0);
+        n.m_rect = {200, 150, 706, 597};
+    }
+    const std::string bytes = SerializeNotes(map);
+    writeFile(prog("Sablo.dat"), bytes);
+
+    // Counts the note windows shown; one that is still up after a while is closed by hand,
+    // and a late quit ends the main loop, so that a program that ignores the quit still ends.
+    struct NoteCounter : QObject {
+        int shown = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<CNote*>(watched)) ++shown;
+            return false;
+        }
+    } counter;
+    qApp->installEventFilter(&counter);
+    bool pending = false;
+    QTimer poll;
+    poll.callOnTimeout([&] {
+        if (pending || !CNote::OnScreen()) return;
+        pending = true;
+        QTimer::singleShot(300, [&] {
+            if (CNote* note = CNote::OnScreen()) note->reject();
+            pending = false;
+        });
+    });
+    poll.start(5);
+    QTimer late;
+    late.setSingleShot(true);
+    late.callOnTimeout([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CSabloDlg*>(w)) dlg->OnCommand(CSabloDlg::ID_QUIT);
+    });
+    late.start(1500);
+
+    // runApp chooses quit as soon as a loop runs: here, the first overdue note's.
+    EXPECT_EQ(runApp(), 0);
+    qApp->removeEventFilter(&counter);
+    EXPECT_EQ(counter.shown, 1) << "the second overdue note must not open after quit";
+    EXPECT_EQ(notesAtStart, 2);
+    EXPECT_EQ(CNote::OnScreen(), nullptr);
+    EXPECT_TRUE(late.isActive()) << "quit took effect only after the note was closed by hand";
+    EXPECT_FALSE(platform.trayShown());
+    EXPECT_EQ(readFile(prog("Sablo.dat")), bytes) << "quitting saves nothing";
 }
 
 TEST_F(Startup, TimerFailuresEndTheProgramWithTheirMessage)

@@ -167,6 +167,25 @@ TEST_F(Tray, RightClickWithoutNotesSaysSo)
     EXPECT_EQ(platform.messages()[0].caption, "Sablo");
 }
 
+TEST_F(Tray, SingleClickShowsNoMenuOverANoteWindowThatOpenedDuringItsWait)
+{
+    watchForMenu();
+    dlg->OnTrayNotify(Platform::TrayLButtonDown);
+    // A note window opens, as a due note would, before the double-click time is over.
+    QTimer::singleShot(0, [this] {
+        QTimer::singleShot(700, [] {
+            if (CNote* note = CNote::OnScreen()) note->reject();
+        });
+        dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+    });
+    QTest::qWait(1000);
+    EXPECT_EQ(menusShown, 0);
+    EXPECT_EQ(CNote::OnScreen(), nullptr);
+    // The next click is one of its own.
+    dlg->OnTrayNotify(Platform::TrayLButtonDown);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return menusShown == 1; }, 2000));
+}
+
 TEST_F(Tray, ClicksDoNothingWhileTrayIsDisabled)
 {
     g_trayEnabled = false;
