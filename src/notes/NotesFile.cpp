@@ -206,9 +206,9 @@ inline bool encodeNonAscii(const unsigned char*& p, const unsigned char* end, ch
         const auto c = static_cast<unsigned>(((b & 0x1F) << 6) | (p[1] & 0x3F));
         if (c < 0x80)
             return false;
-        int byte = static_cast<int>(c);
-        if (c < 0xA0)
-            byte = cp1252().c1Byte[c - 0x80];
+        // U+0080..U+009F: only where the byte is unassigned; U+00A0..U+00FF: the byte
+        // itself; above (Š, Œ, Ž, ƒ, ˆ, ˜ ...): the table.
+        const int byte = c < 0xA0 ? cp1252().c1Byte[c - 0x80] : c <= 0xFF ? static_cast<int>(c) : cp1252Byte(c);
         if (byte < 0)
             return false;
         *w++ = static_cast<char>(byte);

@@ -160,11 +160,12 @@ TEST(NotesFile, NarrowWindows1252AndWideForms)
     EXPECT_EQ(back.find("k")->m_text, expected);
 }
 
-TEST(NotesFile, EveryWindows1252ByteDecodesAtEveryPosition)
+TEST(NotesFile, EveryWindows1252ByteRoundTripsAtEveryPosition)
 {
     // Random bytes of every value, in texts of every length around the block
-    // sizes a decoder may work in, and in keys whose copy in the record differs
-    // from the key or equals it.
+    // sizes a decoder or an encoder may work in, and in keys whose copy in the
+    // record differs from the key or equals it: read, then written back to the
+    // same bytes.
     std::mt19937 rng(7);
     auto randomBytes = [&rng](size_t n, int highPercent) {
         std::string s(n, '\0');
@@ -197,6 +198,7 @@ TEST(NotesFile, EveryWindows1252ByteDecodesAtEveryPosition)
             ASSERT_NE(note, nullptr) << n;
             EXPECT_EQ(note->m_text, Cp1252ToUtf8(text)) << highPercent << " " << n;
             EXPECT_EQ(note->m_key, Cp1252ToUtf8(recordKey)) << highPercent << " " << n;
+            EXPECT_EQ(SerializeNotes(map), image) << highPercent << " " << n;
         }
     }
 }
