@@ -45,16 +45,6 @@ double EarliestAlarm(const NotesMap& notes)
     return earliest;
 }
 
-void HandOver(const CAlarm& note)
-{
-    g_currentNote.text = note.m_text;
-    g_currentNote.alarm = note.m_alarm;
-    g_currentNote.key = note.m_key;
-    g_currentNote.rect = note.m_rect;
-    g_currentNote.type = note.type();
-    g_currentNote.count = note.count();
-}
-
 void PlayAlarmSound(Platform& platform)
 {
     if (!platform.playSoundAsync(alarmSoundPath))
@@ -98,7 +88,7 @@ void OpenDueNotes(Platform& platform, NotesMap& notes, const RunNoteWindowFn& ru
         if (!note || !IsDue(*note, DateTime::fromTime(platform.now()).m_dt))
             continue;
         g_viewMode = false;
-        HandOver(*note);
+        HandOverNote(*note);
         if (withSound && AlarmeSonore != 0 && !HasMusicMarker(note->m_text)) {
             PlayAlarmSound(platform);
             if (RepeteAlarme != 0) {

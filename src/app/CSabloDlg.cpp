@@ -257,7 +257,7 @@ void CSabloDlg::ViewAllNotes()
     m_notes.ForEachNote([this](const std::string&, const CAlarm& note) {
         if (m_quitting) return false;
         g_viewMode = true;
-        g_currentNote = CurrentNote{note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
+        HandOverNote(note);
         g_openExisting = true;
         RunNoteWindow(m_platform, m_notes);
         g_openExisting = false;

@@ -36,6 +36,11 @@ namespace {
 struct Init { Init() { ResetGlobals(); } } init;
 }
 
+void HandOverNote(const CAlarm& note)
+{
+    g_currentNote = CurrentNote{note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
+}
+
 void ResetGlobals()
 {
     g_currentNote = CurrentNote{};

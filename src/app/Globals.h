@@ -20,6 +20,8 @@ struct CurrentNote {
     int count = 0;
 };
 extern CurrentNote g_currentNote;
+// Copies a note into the hand-over, type and count split.
+void HandOverNote(const CAlarm& note);
 
 // --- flags ---------------------------------------------------------------------
 extern bool g_trayEnabled;       // set
