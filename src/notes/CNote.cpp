@@ -584,27 +584,28 @@ void CNote::OnDuplicate()
     setMusicTip();
 }
 
-void CNote::OnCut()
+bool CNote::SelectionToClipboard()
 {
+    // With nothing selected, the whole text.
     if (!m_text->textCursor().hasSelection()) {
         m_text->selectAll();
         m_text->ensureCursorVisible();
     }
     const QString selected = m_text->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return m_platform.setClipboardText(FromEditText(selected)) == 0;
+}
+
+void CNote::OnCut()
+{
     // The text leaves the window only when the clipboard took it.
-    if (m_platform.setClipboardText(FromEditText(selected)) == 0)
+    if (SelectionToClipboard())
         m_text->textCursor().removeSelectedText();
     textRule();
 }
 
 void CNote::OnCopy()
 {
-    if (!m_text->textCursor().hasSelection()) {
-        m_text->selectAll();
-        m_text->ensureCursorVisible();
-    }
-    const QString selected = m_text->textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    m_platform.setClipboardText(FromEditText(selected));
+    SelectionToClipboard();
     textRule();
 }
 

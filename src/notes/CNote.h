@@ -92,6 +92,8 @@ private:
         int warningAmount = 0;
     };
     bool readFields(Fields& fields, bool tell);
+    // Copies the selection (the whole text when none) to the clipboard; false when refused.
+    bool SelectionToClipboard();
     void loadBitmaps();
     void setupMusicBlock();
     void setupWarningBlock();
