@@ -46,7 +46,7 @@ int CSabloApp::InitInstance(const std::vector<std::string>& args)
         m_platform.killTimer(chime);
         return 0;
     }
-    dlg.setTimers(chime, watch);
+    dlg.setChimeTimer(chime);
     const int rc = dlg.runModal();
     m_platform.killTimer(watch);
     m_platform.killTimer(chime);

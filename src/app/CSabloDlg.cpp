@@ -273,10 +273,9 @@ bool CSabloDlg::RaiseHiddenNote()
     return true;
 }
 
-void CSabloDlg::setTimers(int chimeTimer, int watchTimer)
+void CSabloDlg::setChimeTimer(int chimeTimer)
 {
     m_chimeTimer = chimeTimer;
-    m_watchTimer = watchTimer;
     m_chimeInterval = kChimeTickMs;
 }
 

@@ -15,7 +15,7 @@ class QTimer;
 class CSabloDlg : public QDialog {
     Q_OBJECT
 public:
-    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_TRAY_TIP = 32858, IDS_WEB_PAGE = 32859 };
+    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_WEB_PAGE = 32859 };
     enum Command {
         ID_NEW_NOTE = 32775, ID_LIST = 32838, ID_VIEW_ALL = 32777, ID_PRINT_ALL = 32857,
         ID_SEARCH = 32856, ID_CALCULATOR = 32842, ID_CONVERTER = 32850, ID_CALENDAR = 32836,
@@ -36,8 +36,8 @@ public:
     int OnTrayNotify(int mouseMsg);
     void OnCommand(int id);
 
-    // The two timers made at start-up: 750 ms chime and icon, 5 s alarm watch.
-    void setTimers(int chimeTimer, int watchTimer);
+    // The 750 ms chime and icon timer made at start-up, which the dialog re-plans.
+    void setChimeTimer(int chimeTimer);
     void OnChimeTimer();
     void OnAlarmTimer();
     // The chime timer sleeps until the next moment something can happen; re-planned
@@ -70,6 +70,5 @@ private:
     bool m_trayAdded = false;
     bool m_quitting = false;
     int m_chimeTimer = 0;
-    int m_watchTimer = 0;
     int m_chimeInterval = 750;
 };
