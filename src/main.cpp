@@ -1,4 +1,4 @@
-#include "app/CSabloApp.h"
+#include "gui/app/CSabloApp.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
 #include "settings/SettingsStore.h"

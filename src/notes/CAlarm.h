@@ -1,15 +1,11 @@
 #pragma once
 // One note, as stored in the notes map and the data file.
 
-#include "notes/DateTime.h"
+#include "core/DateTime.h"
+#include "core/NoteRect.h"
 
 #include <cstdint>
 #include <string>
-
-struct NoteRect {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    friend bool operator==(const NoteRect&, const NoteRect&) = default;
-};
 
 class CAlarm {
 public:

@@ -4,7 +4,7 @@
 // sentence shown when the note rings early, and by how many seconds it was
 // moved) and the music block (a file or program started when the note opens).
 
-#include "notes/DateTime.h"
+#include "core/DateTime.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,7 @@
 #include "notes/NoteCommands.h"
 
-#include "app/AppPaths.h"
+#include "core/AppPaths.h"
+#include "core/Globals.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
@@ -12,6 +13,11 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
+
+void HandOverNote(const CAlarm& note)
+{
+    g_currentNote = CurrentNote{note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
+}
 
 std::string NoteKeyFromTime(std::time_t t)
 {

@@ -12,6 +12,9 @@ class NotesMap;
 class Platform;
 class QObject;
 
+// Copies a note into the hand-over g_currentNote, type and count split.
+void HandOverNote(const CAlarm& note);
+
 // The creation moment as a note key: local time as "%y%m%d%H%M%S".
 std::string NoteKeyFromTime(std::time_t t);
 

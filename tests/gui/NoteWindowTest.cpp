@@ -1,18 +1,18 @@
 // The note window run modally, driven from a timer while its loop runs, with
 // the data file in a temporary folder.
 
-#include "app/Globals.h"
-#include "notes/CNote.h"
+#include "core/Globals.h"
+#include "gui/note/CNote.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
-#include "res/BitmapButton.h"
-#include "res/DatePicker.h"
+#include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/DatePicker.h"
 #include "res/ResourceModule.h"
 #include "res/Strings.h"
-#include "res/UpDownControl.h"
+#include "gui/widgets/UpDownControl.h"
 
 #include <QApplication>
 #include <QComboBox>

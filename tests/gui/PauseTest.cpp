@@ -1,9 +1,9 @@
-#include "app/AlarmWatch.h"
-#include "app/CPause.h"
-#include "app/Globals.h"
-#include "notes/DateTime.h"
+#include "alarm/AlarmWatch.h"
+#include "gui/pause/CPause.h"
+#include "core/Globals.h"
+#include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
-#include "res/UpDownControl.h"
+#include "gui/widgets/UpDownControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/CPreviewWnd.h"
-#include "app/Chime.h"
-#include "app/Globals.h"
+#include "gui/properties/CPreviewWnd.h"
+#include "alarm/Chime.h"
+#include "core/Globals.h"
 
 #include <gtest/gtest.h>
 

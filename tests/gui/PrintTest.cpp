@@ -1,9 +1,9 @@
 // Printing of notes, printed to PDF and read back with pdftotext.
 
-#include "app/Printing.h"
-#include "app/PrintingText.h"
-#include "app/PrintTargetDialog.h"
-#include "app/PrintTargetPdf.h"
+#include "gui/print/Printing.h"
+#include "print/PrintingText.h"
+#include "gui/print/PrintTargetDialog.h"
+#include "gui/print/PrintTargetPdf.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <QApplication>

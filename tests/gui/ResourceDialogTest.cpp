@@ -1,8 +1,8 @@
-#include "res/BitmapButton.h"
-#include "res/DatePicker.h"
-#include "res/ResourceDialog.h"
+#include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/DatePicker.h"
+#include "gui/widgets/ResourceDialog.h"
 #include "res/ResourceModule.h"
-#include "res/UpDownControl.h"
+#include "gui/widgets/UpDownControl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "res/MenuBuilder.h"
+#include "gui/widgets/MenuBuilder.h"
 #include "res/QtTranslations.h"
 #include "res/ResourceModule.h"
 

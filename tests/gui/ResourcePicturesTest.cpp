@@ -1,5 +1,5 @@
-#include "res/BitmapButton.h"
-#include "res/Icons.h"
+#include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/Icons.h"
 
 #include <gtest/gtest.h>
 

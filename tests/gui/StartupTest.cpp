@@ -1,8 +1,8 @@
 // The start-up of the real application object and main dialog on the fake platform.
-#include "app/CSabloApp.h"
-#include "app/CSabloDlg.h"
-#include "app/Globals.h"
-#include "notes/CNote.h"
+#include "gui/app/CSabloApp.h"
+#include "gui/app/CSabloDlg.h"
+#include "core/Globals.h"
+#include "gui/note/CNote.h"
 #include "notes/NotesFile.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"

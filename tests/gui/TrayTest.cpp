@@ -1,7 +1,7 @@
 // Clicks on the tray icon and the commands that need no other window.
-#include "app/CSabloDlg.h"
-#include "app/Globals.h"
-#include "notes/CNote.h"
+#include "gui/app/CSabloDlg.h"
+#include "core/Globals.h"
+#include "gui/note/CNote.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
 

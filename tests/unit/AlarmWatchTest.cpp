@@ -1,5 +1,5 @@
-#include "app/AlarmWatch.h"
-#include "app/Globals.h"
+#include "alarm/AlarmWatch.h"
+#include "core/Globals.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"

@@ -1,5 +1,5 @@
-#include "app/AppPaths.h"
-#include "app/Globals.h"
+#include "core/AppPaths.h"
+#include "core/Globals.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 #include "settings/SettingsStore.h"

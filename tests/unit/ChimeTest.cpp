@@ -1,6 +1,6 @@
-#include "app/Chime.h"
-#include "app/Globals.h"
-#include "notes/DateTime.h"
+#include "alarm/Chime.h"
+#include "core/Globals.h"
+#include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "app/Globals.h"
+#include "core/Globals.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/Profile.h"
 

@@ -1,7 +1,7 @@
-#include "app/Chime.h"
-#include "app/Globals.h"
-#include "app/TickPlanner.h"
-#include "notes/DateTime.h"
+#include "alarm/Chime.h"
+#include "core/Globals.h"
+#include "alarm/TickPlanner.h"
+#include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>

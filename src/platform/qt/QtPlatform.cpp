@@ -4,7 +4,7 @@
 #include "platform/qt/CalculatorWindows.h"
 #include "platform/qt/RegistryFile.h"
 #include "platform/qt/TrayHoverFilter.h"
-#include "res/Icons.h"
+#include "gui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,0 @@
-list(APPEND SABLO_LOGIC_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/Globals.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/AppPaths.cpp)
-list(APPEND SABLO_UI_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CSabloApp.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CSabloDlg.cpp)
-include(${CMAKE_CURRENT_LIST_DIR}/print.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/timers.cmake)

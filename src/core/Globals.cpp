@@ -1,0 +1,79 @@
+#include "core/Globals.h"
+
+CurrentNote g_currentNote;
+bool g_trayEnabled;
+bool g_noteWindowOpen;
+bool g_noteVisible;
+bool g_viewMode;
+bool g_openExisting;
+bool g_repeatArmed;
+std::time_t g_repeatTime;
+bool g_paused;
+std::time_t g_pauseReminderTime;
+int g_pauseReminderHours;
+bool g_nameDayOpen;
+int g_lastNameDay;
+bool g_listOpen;
+QWidget* g_listWindow;
+std::string g_musicPath;
+bool g_doubleClickSeen;
+int g_iconFrame;
+int g_trayIcon;
+
+int g_fetesActives;
+std::time_t g_heureFete;
+NoteRect g_listRect;
+unsigned noteColour;
+int AlarmeSonore, RepeteAlarme, NbRepetition, IconeAnimee, SonnerieHeure, DemiHeure, QuartHeure;
+bool isFrenchLocale;
+std::string alarmSoundPath, alarmSoundName;
+std::string chimeSoundPath, chimeSoundName;
+std::string backupFilePath, backupFileName;
+int Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche;
+int partTimeDays[7];
+
+namespace {
+struct Init { Init() { ResetGlobals(); } } init;
+}
+
+void ResetGlobals()
+{
+    g_currentNote = CurrentNote{};
+    g_trayEnabled = true;
+    g_noteWindowOpen = false;
+    g_noteVisible = true;
+    g_viewMode = false;
+    g_openExisting = false;
+    g_repeatArmed = false;
+    g_repeatTime = 0;
+    g_paused = false;
+    g_pauseReminderTime = 0;
+    g_pauseReminderHours = 1;
+    g_nameDayOpen = false;
+    g_lastNameDay = 0;
+    g_listOpen = false;
+    g_listWindow = nullptr;
+    g_musicPath.clear();
+    g_doubleClickSeen = false;
+    g_iconFrame = 1;
+    g_trayIcon = 0;
+
+    // Settings: the defaults of a start without Sablo.ini under a French locale.
+    g_fetesActives = 0;
+    g_heureFete = 0;
+    g_listRect = NoteRect{};
+    noteColour = 14811135;
+    AlarmeSonore = 1;
+    RepeteAlarme = 1;
+    NbRepetition = 5;
+    IconeAnimee = 1;
+    SonnerieHeure = 1;
+    DemiHeure = 0;
+    QuartHeure = 0;
+    isFrenchLocale = true;
+    alarmSoundPath = alarmSoundName = "Alarme.wav";
+    chimeSoundPath = chimeSoundName = "Carillon.wav";
+    backupFilePath = backupFileName = "Sablo.bak";
+    Lundi = Mardi = Mercredi = Jeudi = Vendredi = Samedi = Dimanche = 1;
+    for (int& d : partTimeDays) d = 1;
+}

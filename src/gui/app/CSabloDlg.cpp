@@ -1,0 +1,331 @@
+#include "gui/app/CSabloDlg.h"
+
+#include "core/Globals.h"
+#include "gui/print/Printing.h"
+#include "alarm/AlarmWatch.h"
+#include "gui/pause/CPause.h"
+#include "alarm/Chime.h"
+#include "alarm/TickPlanner.h"
+#include "gui/note/CNote.h"
+#include "notes/NoteCommands.h"
+#include "notes/NotesFile.h"
+#include "platform/Platform.h"
+#include "gui/widgets/Icons.h"
+#include "gui/widgets/MenuBuilder.h"
+#include "res/ResourceModule.h"
+#include "res/Strings.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPaintEvent>
+#include <QTimer>
+
+CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
+    : QDialog(parent), m_platform(platform)
+{
+    setWindowTitle(QStringLiteral("Sablo"));
+    setWindowIcon(SabloIcon(IDI_APP));
+    setAttribute(Qt::WA_DontShowOnScreen);
+    m_singleClick = new QTimer(this);
+    m_singleClick->setSingleShot(true);
+    connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
+    CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
+}
+
+CSabloDlg::~CSabloDlg()
+{
+    CNote::SetContextMenuHandler({});
+    if (m_trayAdded) m_platform.trayDelete();
+}
+
+namespace {
+
+// Once the program quits, a dialog that is still about to be shown (by code that was
+// waiting in one of the ended loops) ends as soon as its loop starts.
+class EndDialogsOnShow : public QObject {
+public:
+    EndDialogsOnShow(QDialog* mainDialog) : QObject(mainDialog), m_main(mainDialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog != m_main && dialog->isWindow())
+                QMetaObject::invokeMethod(dialog, [dialog] { dialog->reject(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QDialog* m_main;
+};
+
+} // namespace
+
+int CSabloDlg::runModal()
+{
+    if (!OnInitDialog()) return 0;
+    // Quit was chosen in a note window of the start-up pass.
+    if (m_quitting) return 0;
+    QEventLoop loop;
+    m_loop = &loop;
+    // Start-up measurement: end as soon as the loop runs.
+    if (qEnvironmentVariableIsSet("SABLO_QUIT_AFTER_START"))
+        QTimer::singleShot(0, &loop, [&loop] { loop.exit(0); });
+    const int rc = loop.exec();
+    m_loop = nullptr;
+    return rc;
+}
+
+bool CSabloDlg::OnInitDialog()
+{
+    m_platform.setTrayHandler([this](int msg) { OnTrayNotify(msg); });
+    m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
+    g_trayIcon = IDI_APP;
+    LoadNotesAtStart();
+    return true;
+}
+
+void CSabloDlg::LoadNotesAtStart()
+{
+    const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
+    // The backup always holds the data file as it was when the program last started.
+    m_platform.copyFile(paths.data, paths.backup, false);
+    const LoadResult result = LoadNotesFile(paths.data, m_notes);
+    if (result.status == LoadResult::Missing) return;
+    if (!result.ok()) {
+        // Keep the damaged file before any save can overwrite the notes it still holds.
+        const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
+        std::string text = LoadErrorMessage(result, paths.data);
+        if (!kept.empty()) {
+            text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
+                                         : "\n\nUne copie du fichier endommagé a été gardée : ";
+            text += kept;
+        }
+        m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+        return;
+    }
+    StartupOverduePass(m_platform, m_notes, [this] { RunExistingNote(); });
+}
+
+int CSabloDlg::OnTrayNotify(int mouseMsg)
+{
+    if (g_trayEnabled) {
+        switch (mouseMsg) {
+        case Platform::TrayLButtonDown:
+            if (m_platform.ctrlDown()) {
+                OnCommand(ID_COPY_MAIL);
+            } else if (m_platform.shiftDown()) {
+                OnCommand(ID_COPY_WEB);
+            } else {
+                // The menu waits for the double-click time: a click that turns out to be
+                // the first half of a double click shows no menu.
+                m_singleClick->start(m_platform.doubleClickMs());
+            }
+            break;
+        case Platform::TrayLDoubleClick:
+        case Platform::TrayRDoubleClick:
+            // The pending single click (its timer may fire while the note is open) learns
+            // that it was the first half of this double click.
+            if (m_singleClick->isActive()) g_doubleClickSeen = true;
+            OnCommand(ID_NEW_NOTE);
+            break;
+        case Platform::TrayRButtonDown:
+            OnCommand(ID_LIST);
+            return 1;
+        default:
+            break;
+        }
+    }
+    // Even a mere mouse-over brings a hidden note back.
+    if (!g_noteVisible && RaiseHiddenNote()) g_noteVisible = true;
+    return 1;
+}
+
+void CSabloDlg::OnSingleClickTimeout()
+{
+    if (g_doubleClickSeen) {
+        g_doubleClickSeen = false;
+        return;
+    }
+    // A window that takes the tray clicks away (a due note) opened while the click waited:
+    // the click is dropped, as it would be had it come a moment later.
+    if (!g_trayEnabled || m_quitting)
+        return;
+    ShowTrayMenu();
+}
+
+void CSabloDlg::ShowTrayMenu()
+{
+    TrackMenu(QCursor::pos(), true);
+}
+
+void CSabloDlg::TrackMenu(const QPoint& pos, bool rightAligned)
+{
+    const MenuTemplate* tmpl = FindMenu(IDR_MENU);
+    if (!tmpl) return;
+    delete m_menu;
+    m_menu = BuildPopupMenu(*tmpl, 0, this);
+    if (!m_menu) return;
+    const bool english = IsEnglishResources();
+    SetMenuItemText(m_menu, ID_PAUSE, g_paused
+        ? (english ? QStringLiteral("&Resume Sablo") : QStringLiteral("&Réactiver Sablo"))
+        : (english ? QStringLiteral("Put Sablo in &pause") : QStringLiteral("Mettre Sablo en &Pause")));
+    if (rightAligned) SetDefaultMenuItem(m_menu, ID_NEW_NOTE);
+    QPoint at = pos;
+    if (rightAligned) at.rx() -= m_menu->sizeHint().width();
+    if (QAction* chosen = m_menu->exec(at)) OnCommand(chosen->data().toInt());
+}
+
+void CSabloDlg::OnCommand(int id)
+{
+    switch (id) {
+    case ID_NEW_NOTE:
+        if (m_quitting) break;
+        g_viewMode = false;
+        RunNoteWindow(m_platform, m_notes);
+        break;
+    case ID_VIEW_ALL:
+        ViewAllNotes();
+        break;
+    case ID_PAUSE:
+        PauseCommand(m_platform, this);
+        RefreshTrayIcon(m_platform);
+        ReplanChimeTimer();
+        break;
+    case ID_LIST:
+        if (m_notes.empty()) m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        break;
+    case ID_PRINT_ALL: {
+        std::vector<const CAlarm*> notes;
+        notes.reserve(m_notes.size());
+        for (const auto& entry : m_notes) notes.push_back(&entry.second);
+        PrintAllNotes(this, notes, m_platform);
+        break;
+    }
+    case ID_CALCULATOR:
+        m_platform.startCalculatorOnTop();
+        break;
+    case ID_WEB_PAGE:
+        m_platform.shellOpen(LoadString(IDS_WEB_PAGE));
+        break;
+    case ID_COPY_MAIL:
+        CopyRegistryValueToClipboard("email");
+        break;
+    case ID_COPY_WEB:
+        CopyRegistryValueToClipboard("Web");
+        break;
+    case ID_HELP:
+        m_platform.showHelp(0);
+        break;
+    case ID_QUIT:
+        Quit();
+        break;
+    default:
+        // The other commands come with the windows they open.
+        break;
+    }
+}
+
+void CSabloDlg::Quit()
+{
+    if (!m_quitting) {
+        m_quitting = true;
+        m_singleClick->stop();
+        qApp->installEventFilter(new EndDialogsOnShow(this));
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(w);
+        if (dialog && dialog != this && dialog->isVisible())
+            dialog->reject();
+    }
+    if (m_loop) m_loop->exit(0);
+}
+
+void CSabloDlg::RunExistingNote()
+{
+    if (m_quitting) return;
+    RunNoteWindow(m_platform, m_notes);
+}
+
+void CSabloDlg::ViewAllNotes()
+{
+    m_notes.ForEachNote([this](const std::string&, const CAlarm& note) {
+        if (m_quitting) return false;
+        g_viewMode = true;
+        HandOverNote(note);
+        g_openExisting = true;
+        RunNoteWindow(m_platform, m_notes);
+        g_openExisting = false;
+        return true;
+    });
+}
+
+bool CSabloDlg::RaiseHiddenNote()
+{
+    CNote* note = CNote::OnScreen();
+    if (!note) return false;
+    note->ShowAgain();
+    return true;
+}
+
+void CSabloDlg::setChimeTimer(int chimeTimer)
+{
+    m_chimeTimer = chimeTimer;
+    m_chimeInterval = kChimeTickMs;
+}
+
+void CSabloDlg::OnChimeTimer()
+{
+    if (m_quitting) return;
+    ChimeTick(m_platform);
+    ReplanChimeTimer();
+}
+
+void CSabloDlg::OnAlarmTimer()
+{
+    if (m_quitting) return;
+    AlarmWatchTick(m_platform, m_notes, [this] { RunExistingNote(); }, {}, [this] { return RaiseHiddenNote(); });
+}
+
+void CSabloDlg::ReplanChimeTimer()
+{
+    if (!m_chimeTimer) return;
+    const std::int64_t ms = m_platform.nowMs();
+    const int delay = NextChimeTimerDelayMs(static_cast<std::time_t>(ms / 1000), static_cast<int>(ms % 1000));
+    // The timer is periodic: an unchanged delay needs no re-arming.
+    if (delay == m_chimeInterval) return;
+    m_chimeInterval = delay;
+    m_platform.setTimerInterval(m_chimeTimer, delay);
+}
+
+void CSabloDlg::CopyRegistryValueToClipboard(const std::string& value)
+{
+    std::string text = m_platform.registryRead(value).value_or(std::string());
+    // The value is read into a 256-byte buffer: at most 255 characters.
+    text = QString::fromStdString(text).left(255).toStdString();
+    switch (m_platform.setClipboardText(text)) {
+    case 0:
+        break;
+    case 1:
+        m_platform.messageBox("Cannot open the Clipboard", "Sablo", MB_OK, this);
+        break;
+    case 2:
+        m_platform.messageBox("Cannot empty the Clipboard", "Sablo", MB_OK, this);
+        break;
+    default:
+        m_platform.messageBox("Unable to set Clipboard data", "Sablo", MB_OK, this);
+        break;
+    }
+}
+
+void CSabloDlg::paintEvent(QPaintEvent* e)
+{
+    e->accept();
+    hide();
+}

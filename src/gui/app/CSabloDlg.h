@@ -1,0 +1,74 @@
+#pragma once
+// The hidden main dialog: owns the notes map and the tray icon, receives the
+// tray notifications and the menu commands. It is never shown.
+
+#include "core/AppPaths.h"
+#include "notes/NotesMap.h"
+
+#include <QDialog>
+
+class Platform;
+class QEventLoop;
+class QMenu;
+class QTimer;
+
+class CSabloDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum { IDD = 102, IDR_MENU = 135, IDI_APP = 128, IDS_WEB_PAGE = 32859 };
+    enum Command {
+        ID_NEW_NOTE = 32775, ID_LIST = 32838, ID_VIEW_ALL = 32777, ID_PRINT_ALL = 32857,
+        ID_SEARCH = 32856, ID_CALCULATOR = 32842, ID_CONVERTER = 32850, ID_CALENDAR = 32836,
+        ID_NAME_DAY = 32851, ID_WEB_PAGE = 32845, ID_COPY_MAIL = 32840, ID_COPY_WEB = 32841,
+        ID_HELP = 32837, ID_PROPERTIES = 32789, ID_PAUSE = 32858, ID_QUIT = 32790
+    };
+
+    explicit CSabloDlg(Platform& platform, QWidget* parent = nullptr);
+    ~CSabloDlg() override;
+
+    // Runs the initialisation, then the loop, until the quit command. Returns the exit code.
+    int runModal();
+
+    NotesMap& notes() { return m_notes; }
+    Platform& platform() { return m_platform; }
+
+    // Tray mouse message (the original numbering: 0x0201 left down, ...). Returns 1.
+    int OnTrayNotify(int mouseMsg);
+    void OnCommand(int id);
+
+    // The 750 ms chime and icon timer made at start-up, which the dialog re-plans.
+    void setChimeTimer(int chimeTimer);
+    void OnChimeTimer();
+    void OnAlarmTimer();
+    // The chime timer sleeps until the next moment something can happen; re-planned
+    // after each tick and whenever the pause or a chime setting changes.
+    void ReplanChimeTimer();
+    // A note window put behind others comes back on top; false when none is on screen.
+    bool RaiseHiddenNote();
+
+protected:
+    bool OnInitDialog();
+    void LoadNotesAtStart();
+    void ShowTrayMenu();
+    // Menu 135's popup with the pause item labelled for the state; the command is carried out.
+    void TrackMenu(const QPoint& pos, bool rightAligned);
+    void RunExistingNote();
+    void ViewAllNotes();
+    void OnSingleClickTimeout();
+    void CopyRegistryValueToClipboard(const std::string& value);
+    // The quit command: ends every window that waits in a modal loop (the windows opened
+    // one after another by a walk included), then the main loop.
+    void Quit();
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Platform& m_platform;
+    NotesMap m_notes;
+    QMenu* m_menu = nullptr;
+    QTimer* m_singleClick = nullptr;
+    QEventLoop* m_loop = nullptr;
+    bool m_trayAdded = false;
+    bool m_quitting = false;
+    int m_chimeTimer = 0;
+    int m_chimeInterval = 750;
+};

@@ -1,0 +1,302 @@
+#include "gui/widgets/DialogBuilder.h"
+
+#include "gui/widgets/BitmapButton.h"
+#include "gui/widgets/DatePicker.h"
+#include "gui/widgets/UpDownControl.h"
+#include "res/Strings.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimeEdit>
+
+#include <cmath>
+
+const char* const kControlIdProperty = "controlId";
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// round(a * b / c), halves away from zero, as the platform's dialog mapping does.
+int MulDiv(int a, int b, int c)
+{
+    return int(std::lround(double(a) * b / c));
+}
+
+}   // namespace
+
+QFont DialogFont(const DialogTemplate& dialog)
+{
+    QFont font;
+    if (dialog.fontName == "MS Sans Serif" || dialog.fontName == "MS Shell Dlg" || dialog.fontName == "MS Shell Dlg 2") {
+        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setStyleHint(QFont::SansSerif);
+    } else {
+        font = QFont(Q(dialog.fontName));
+    }
+    font.setPointSize(dialog.fontSize);
+    return font;
+}
+
+DialogBaseUnits MeasureBaseUnits(const QFont& font)
+{
+    QFontMetrics metrics(font);
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    int width = metrics.horizontalAdvance(alphabet);
+    return {std::max(1, (width / 26 + 1) / 2), std::max(1, metrics.height())};
+}
+
+QString PickerFormatToQt(const QString& pickerFormat)
+{
+    // Quoted literals and the letters d M y H h m s read the same in both;
+    // the AM/PM letters differ.
+    QString out;
+    const int n = pickerFormat.size();
+    for (int i = 0; i < n;) {
+        QChar c = pickerFormat[i];
+        if (c == u'\'') {
+            int end = pickerFormat.indexOf(u'\'', i + 1);
+            if (end < 0) {
+                out += pickerFormat.mid(i) + u'\'';
+                break;
+            }
+            out += pickerFormat.mid(i, end - i + 1);
+            i = end + 1;
+            continue;
+        }
+        int run = 1;
+        while (i + run < n && pickerFormat[i + run] == c)
+            ++run;
+        if (c == u't')
+            out += run >= 2 ? QStringLiteral("AP") : QStringLiteral("A");
+        else if (c == u'y' && run == 1)
+            out += QStringLiteral("yy");
+        else if (c.isLetter() && !QStringLiteral("dMyHhms").contains(c))
+            out += u'\'' + QString(run, c) + u'\'';
+        else
+            out += QString(run, c);
+        i += run;
+    }
+    return out;
+}
+
+DialogBuilder::DialogBuilder(const DialogTemplate& dialog)
+    : m_template(dialog), m_font(DialogFont(dialog)), m_base(MeasureBaseUnits(m_font))
+{
+}
+
+DialogBuilder::DialogBuilder(const DialogTemplate& dialog, DialogBaseUnits base)
+    : m_template(dialog), m_font(DialogFont(dialog)), m_base(base)
+{
+}
+
+int DialogBuilder::toPixelsX(int dlu) const
+{
+    return MulDiv(dlu, m_base.x, 4);
+}
+
+int DialogBuilder::toPixelsY(int dlu) const
+{
+    return MulDiv(dlu, m_base.y, 8);
+}
+
+QRect DialogBuilder::toPixels(int x, int y, int cx, int cy) const
+{
+    return QRect(toPixelsX(x), toPixelsY(y), toPixelsX(cx), toPixelsY(cy));
+}
+
+QSize DialogBuilder::clientSize() const
+{
+    return QSize(toPixelsX(m_template.cx), toPixelsY(m_template.cy));
+}
+
+QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) const
+{
+    const QString caption = Q(c.caption);
+    switch (c.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::BitmapButton: {
+        QPushButton* b = c.kind == ControlKind::PushButton ? new QPushButton(caption, host) : new BitmapButton(caption, host);
+        if (c.hasFlag("default"))
+            b->setDefault(true);
+        return b;
+    }
+    case ControlKind::Label: {
+        auto* l = new QLabel(caption, host);
+        l->setTextFormat(Qt::PlainText);
+        l->setAlignment((c.hasFlag("right") ? Qt::AlignRight : c.hasFlag("center") ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
+        return l;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(caption, host);
+    case ControlKind::Edit: {
+        auto* e = new QLineEdit(caption, host);
+        if (c.hasFlag("digits"))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+        if (c.hasFlag("readonly"))
+            e->setReadOnly(true);
+        if (c.hasFlag("right"))
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (int limit = c.intAttribute("limit", 0); limit > 0)
+            e->setMaxLength(limit);
+        return e;
+    }
+    case ControlKind::MultiEdit: {
+        auto* e = new QPlainTextEdit(caption, host);
+        e->setLineWrapMode(c.hasFlag("wordwrap") ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+        e->setVerticalScrollBarPolicy(c.hasFlag("vscroll") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        e->setHorizontalScrollBarPolicy(c.hasFlag("hscroll") ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        e->setTabChangesFocus(true);
+        if (c.hasFlag("readonly"))
+            e->setReadOnly(true);
+        return e;
+    }
+    case ControlKind::DropDown: {
+        auto* combo = new QComboBox(host);
+        for (const std::string& entry : c.entries)
+            combo->addItem(Q(entry));
+        if (c.hasFlag("sort"))
+            combo->model()->sort(0);
+        combo->setCurrentIndex(-1);
+        return combo;
+    }
+    case ControlKind::Spin: {
+        auto* spin = new UpDownControl(host);
+        spin->setRange(c.intAttribute("min", 0), c.intAttribute("max", 100));
+        spin->setWrap(c.hasFlag("wrap"));
+        spin->setArrowKeys(c.hasFlag("arrowkeys"));
+        return spin;
+    }
+    case ControlKind::DatePicker: {
+        auto* picker = new DatePicker(c.hasFlag("checkbox"), host);
+        if (const std::string* format = c.attribute("format"))
+            picker->setDisplayFormat(PickerFormatToQt(Q(*format)));
+        else if (c.hasFlag("longdate"))
+            picker->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
+        else
+            picker->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+        return picker;
+    }
+    case ControlKind::TimePicker: {
+        auto* picker = new QTimeEdit(QTime::currentTime(), host);
+        if (const std::string* format = c.attribute("format"))
+            picker->setDisplayFormat(PickerFormatToQt(Q(*format)));
+        else
+            picker->setDisplayFormat(QLocale().timeFormat(QLocale::LongFormat).contains(u's') ? QStringLiteral("HH:mm:ss")
+                                                                                              : QStringLiteral("HH:mm"));
+        return picker;
+    }
+    case ControlKind::Radio:
+        return new QRadioButton(caption, host);
+    case ControlKind::CheckBox:
+        return new QCheckBox(caption, host);
+    }
+    return nullptr;
+}
+
+DialogControls DialogBuilder::buildControls(QWidget* host) const
+{
+    DialogControls controls;
+    host->setFont(m_font);
+    QButtonGroup* radios = nullptr;
+    std::vector<std::pair<const ControlTemplate*, UpDownControl*>> spins;
+    for (const ControlTemplate& c : m_template.controls) {
+        QWidget* w = buildControl(c, host);
+        if (!w)
+            continue;
+        w->setProperty(kControlIdProperty, c.id);
+        if (c.id != -1) {
+            w->setObjectName(QStringLiteral("control%1").arg(c.id));
+            controls.add(c.id, w);
+        }
+        QRect place = toPixels(c.x, c.y, c.cx, c.cy);
+        if (c.kind == ControlKind::DropDown) {
+            // The template gives the height of the open list; the closed box
+            // keeps its natural height.
+            place.setHeight(std::min(place.height(), w->sizeHint().height()));
+        }
+        w->setGeometry(place);
+        if (c.hasFlag("group"))
+            radios = nullptr;
+        if (c.kind == ControlKind::Radio) {
+            if (!radios)
+                radios = new QButtonGroup(host);
+            radios->addButton(static_cast<QRadioButton*>(w));
+        }
+        if (c.kind == ControlKind::Spin)
+            spins.emplace_back(&c, static_cast<UpDownControl*>(w));
+        if (c.hasFlag("disabled"))
+            w->setEnabled(false);
+        if (c.hasFlag("hidden"))
+            w->setVisible(false);
+        if (int tip = c.intAttribute("tip", 0); tip > 0)
+            w->setToolTip(Q(LoadString(tip)));
+    }
+    for (auto [c, spin] : spins) {
+        auto* buddy = controls.control<QLineEdit>(c->intAttribute("buddy", -1));
+        if (!buddy)
+            continue;
+        spin->setBuddy(buddy);
+        if (c->hasFlag("alignright")) {
+            // Like the platform's up-down: it moves onto the buddy's right end
+            // and the buddy gives up that width.
+            QRect b = buddy->geometry();
+            int w = spin->width();
+            buddy->setGeometry(b.x(), b.y(), std::max(0, b.width() - w), b.height());
+            spin->setGeometry(b.x() + b.width() - w, b.y(), w, b.height());
+        }
+    }
+    return controls;
+}
+
+void DialogBuilder::applyFrame(QDialog* dialog) const
+{
+    const DialogTemplate& t = m_template;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (t.hasStyle("caption"))
+        flags |= Qt::WindowTitleHint;
+    else
+        flags |= Qt::FramelessWindowHint;
+    if (t.hasStyle("sysmenu"))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (t.hasStyle("minimizebox"))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (t.hasStyle("maximizebox"))
+        flags |= Qt::WindowMaximizeButtonHint;
+    if (t.hasStyle("topmost"))
+        flags |= Qt::WindowStaysOnTopHint;
+    dialog->setWindowFlags(flags);
+    dialog->setWindowTitle(Q(t.caption));
+    dialog->setFont(m_font);
+    QSize size = clientSize();
+    if (t.hasStyle("resizable")) {
+        dialog->setSizeGripEnabled(false);
+        dialog->resize(size);
+    } else {
+        dialog->setFixedSize(size);
+    }
+    if (t.hasStyle("absalign")) {
+        dialog->move(toPixelsX(t.x), toPixelsY(t.y));
+    } else if (t.x != 0 || t.y != 0) {
+        QPoint origin = dialog->parentWidget() ? dialog->parentWidget()->window()->geometry().topLeft() : QPoint();
+        dialog->move(origin + QPoint(toPixelsX(t.x), toPixelsY(t.y)));
+    }
+}

@@ -1,3 +1,0 @@
-list(APPEND SABLO_FAKE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/FakePlatform.h
-  ${CMAKE_CURRENT_LIST_DIR}/FakePlatform.cpp)

@@ -1,2 +1,0 @@
-list(APPEND SABLO_LOGIC_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/SettingsStore.cpp)
