@@ -2,6 +2,7 @@
 // the data file in a temporary folder.
 
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         ASSERT_TRUE(m_dir.isValid());
         m_platform.setProgramPath(folder() + "/Sablo");
         m_platform.setWindowsDir(folder());
@@ -65,6 +67,7 @@ protected:
         SetNotesFileFaultHook(nullptr);
         CNote::SetMusicFileChooser({});
         ResetGlobals();
+        ResetSettings();
     }
 
     std::string folder() const { return m_dir.path().toStdString(); }

@@ -2,6 +2,7 @@
 #include "gui/app/CSabloApp.h"
 #include "gui/app/CSabloDlg.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "notes/NotesFile.h"
 #include "platform/Profile.h"
@@ -55,6 +56,7 @@ protected:
         fs::create_directories(dir / "prog");
         fs::create_directories(dir / "config");
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
         ClearProfileCache();
         platform.setProgramPath((dir / "prog" / "Sablo").string());

@@ -1,5 +1,6 @@
 #include "alarm/AlarmWatch.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         AlarmeSonore = 1;
         RepeteAlarme = 1;
         NbRepetition = 5;

@@ -49,6 +49,7 @@ TEST(AppPaths, DataBackupAndLegacyPaths)
         platform.setLoginName(c.login);
         if (c.multiX) WritePrivateProfileString(platform, "Multi", "X", c.multiX, "Sablo.ini");
         ResetGlobals();
+        ResetSettings();
         backupFilePath = c.backupSetting;
 
         const DataPaths p = ComputeDataPaths(platform, SharedDataLocation(platform));
