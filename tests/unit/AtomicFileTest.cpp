@@ -8,7 +8,6 @@
 #include <fstream>
 #include <set>
 #include <string>
-#include <vector>
 
 #include <sys/file.h>
 #include <sys/stat.h>
