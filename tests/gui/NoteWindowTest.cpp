@@ -64,7 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        SetNotesFileFaultHook(nullptr);
+        SetFileWriteFaultHook(nullptr);
         CNote::SetMusicFileChooser({});
         ResetGlobals();
         ResetSettings();
@@ -406,13 +406,13 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     m_platform.setProgramPath(folder() + "/Sablo");
     const CAlarm stored = SampleNote();
     openExisting(stored);
-    SetNotesFileFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
+    SetFileWriteFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
     r = run([](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "modifie ");
         QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
     });
-    SetNotesFileFaultHook(nullptr);
+    SetFileWriteFaultHook(nullptr);
     EXPECT_TRUE(r.leftOpen);
     ASSERT_EQ(m_platform.messages().size(), 2u);
     EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
