@@ -90,12 +90,15 @@ private:
     std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
 };
 
-class RunNoteWindowTest : public ::testing::Test {
+// Run with the built-in French resources and with the English module.
+class RunNoteWindowTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override
     {
         ResetGlobals();
         ResetResourceModule();
+        if (GetParam())
+            ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
         ASSERT_TRUE(m_dir.isValid());
         platform.setProgramPath(m_dir.path().toStdString() + "/Sablo");
         platform.setWindowsDir(m_dir.path().toStdString());
@@ -110,6 +113,7 @@ protected:
     {
         dlg.reset();
         ResetGlobals();
+        ResetResourceModule();
     }
 
     CAlarm& addNote(const std::string& key, std::time_t alarm, const std::string& text)
@@ -141,7 +145,7 @@ protected:
     std::unique_ptr<CSabloDlg> dlg;
 };
 
-TEST_F(RunNoteWindowTest, OpensInItsModeAndPutsBackWhatItFound)
+TEST_P(RunNoteWindowTest, OpensInItsModeAndPutsBackWhatItFound)
 {
     CAlarm stored = addNote(kDue, kT0 + 3600, "Rendez-vous");
     stored.m_typeCount = 307;
@@ -219,7 +223,7 @@ TEST_F(RunNoteWindowTest, OpensInItsModeAndPutsBackWhatItFound)
 
 // A ringing note's window, a Duplicate opened and closed in it: the alarm watch neither
 // opens the note a second time nor stops its repetition.
-TEST_F(RunNoteWindowTest, DueNoteWithADuplicateClosedIsNotOpenedTwiceAndKeepsRepeating)
+TEST_P(RunNoteWindowTest, DueNoteWithADuplicateClosedIsNotOpenedTwiceAndKeepsRepeating)
 {
     addNote(kDue, kT0 - 60, "Appeler le garage");
     writeFile();
@@ -258,7 +262,7 @@ TEST_F(RunNoteWindowTest, DueNoteWithADuplicateClosedIsNotOpenedTwiceAndKeepsRep
 
 // The help button clears g_noteWindowOpen under the window: another note falling due opens
 // over it as usual, the note on screen never opens again and its alarm goes on repeating.
-TEST_F(RunNoteWindowTest, DueNoteAfterHelpIsNotOpenedTwiceOthersStillOpenAndItKeepsRepeating)
+TEST_P(RunNoteWindowTest, DueNoteAfterHelpIsNotOpenedTwiceOthersStillOpenAndItKeepsRepeating)
 {
     const std::string other = "260302080000";
     addNote(kDue, kT0 - 60, "Appeler le garage");
@@ -297,7 +301,7 @@ TEST_F(RunNoteWindowTest, DueNoteAfterHelpIsNotOpenedTwiceOthersStillOpenAndItKe
 
 // "New note" from a note window's context menu opens an empty note; saving it adds a note,
 // and the window under it still saves its own note under its own key.
-TEST_F(RunNoteWindowTest, ContextMenuNewNoteIsEmptyAndLeavesTheNoteUnderIt)
+TEST_P(RunNoteWindowTest, ContextMenuNewNoteIsEmptyAndLeavesTheNoteUnderIt)
 {
     const CAlarm stored = addNote(kDue, kT0 + 3600, "Réunion");
     writeFile();
@@ -352,7 +356,7 @@ TEST_F(RunNoteWindowTest, ContextMenuNewNoteIsEmptyAndLeavesTheNoteUnderIt)
 
 // Duplicate, the copy saved (it takes the note's key), then the first window closed with
 // Yes: the copy stays, since the first window's note is no longer the one stored.
-TEST_F(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
+TEST_P(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
 {
     const CAlarm stored = addNote(kDue, kT0 + 3600, "Courses");
     addNote("250101080000", kT0 + 7200, "Autre note");
@@ -382,5 +386,8 @@ TEST_F(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
     EXPECT_EQ(saved.find(kDue)->m_text, "copie Courses");
     EXPECT_EQ(*dlg->notes().find(kDue), *saved.find(kDue));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, RunNoteWindowTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "English" : "French"; });
 
 } // namespace
