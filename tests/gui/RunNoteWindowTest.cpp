@@ -354,8 +354,9 @@ TEST_P(RunNoteWindowTest, ContextMenuNewNoteIsEmptyAndLeavesTheNoteUnderIt)
     EXPECT_EQ(added->m_text, "Nouvelle");
 }
 
-// Duplicate, the copy saved (it takes the note's key), then the first window closed with
-// Yes: the copy stays, since the first window's note is no longer the one stored.
+// Duplicate, the copy saved (it takes the note's key), a second copy saved, then the first
+// window closed with Yes: both copies stay, since the first window's note is no longer the
+// one stored and the second copy is a new note.
 TEST_P(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
 {
     const CAlarm stored = addNote(kDue, kT0 + 3600, "Courses");
@@ -366,10 +367,17 @@ TEST_P(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
             EXPECT_TRUE(note.ownsKey());
             ClickControl(note, CNote::IDC_DUPLICATE);
             EXPECT_FALSE(note.ownsKey()) << "the copy took the key";
+            ClickControl(note, CNote::IDC_DUPLICATE);
             platform.queueAnswer(IDYES);
             note.close();
         } else if (n == 1) {
+            EXPECT_TRUE(note.ownsKey()) << "shared with the first window";
             QTest::keyClicks(note.control(CNote::IDC_TEXT), "copie ");
+            ClickControl(note, CNote::IDC_SAVE);
+        } else if (n == 2) {
+            EXPECT_FALSE(note.ownsKey());
+            EXPECT_EQ(note.noteText(), "Courses");
+            QTest::keyClicks(note.control(CNote::IDC_TEXT), "seconde ");
             ClickControl(note, CNote::IDC_SAVE);
         } else {
             ADD_FAILURE() << "window " << n;
@@ -377,14 +385,16 @@ TEST_P(RunNoteWindowTest, DuplicateThenYesOnTheFirstKeepsTheDuplicate)
         }
     });
     RunNoteWindow(platform, dlg->notes(), NoteWindowMode::Edit, &stored);
-    EXPECT_EQ(driver.shown(), 2);
+    EXPECT_EQ(driver.shown(), 3);
     ASSERT_EQ(platform.messages().size(), 1u) << "the first window still asks";
     EXPECT_EQ(platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
     const NotesMap saved = fileNotes();
-    ASSERT_EQ(saved.size(), 2u);
+    ASSERT_EQ(saved.size(), 3u);
     ASSERT_NE(saved.find(kDue), nullptr);
     EXPECT_EQ(saved.find(kDue)->m_text, "copie Courses");
     EXPECT_EQ(*dlg->notes().find(kDue), *saved.find(kDue));
+    ASSERT_NE(saved.find("260310100002"), nullptr);
+    EXPECT_EQ(saved.find("260310100002")->m_text, "seconde Courses");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RunNoteWindowTest, ::testing::Values(false, true),

@@ -584,7 +584,9 @@ void CNote::closeEvent(QCloseEvent* event)
 void CNote::OnDuplicate()
 {
     // The copy opens from this window's hand-over, whose text has lost its music and
-    // warning blocks when this window opened: neither is played again. It is one-off.
+    // warning blocks when this window opened: neither is played again. It is one-off, and
+    // shares this window's key only while this window still owns it (a first copy saved
+    // took it: a second copy is a new note).
     if (!m_openedExisting) {
         RunNoteWindow(m_platform, m_notes, NoteWindowMode::New, nullptr, this);
         return;
@@ -593,7 +595,7 @@ void CNote::OnDuplicate()
     CAlarm copy;
     copy.m_text = from.text;
     copy.m_alarm = from.alarm;
-    copy.m_key = from.key;
+    copy.m_key = ownsKey() ? from.key : std::string();
     copy.m_rect = from.rect;
     copy.m_typeCount = from.count * 100;
     RunNoteWindow(m_platform, m_notes, NoteWindowMode::Edit, &copy, this);
