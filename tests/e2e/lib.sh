@@ -85,3 +85,35 @@ quit_through_menu() {
     if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
     wait "$pid" || fail "exit status $?"
 }
+
+# save_new_note ICON TEXT: a double click on the icon opens a note window; TEXT is typed
+# into it and saved with its first bitmap button (the disk).
+save_new_note() {
+    local note=""
+    click_window "$1" 1 2
+    for _ in $(seq 50); do
+        note=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1) && [ -n "$note" ] && break
+        sleep 0.1
+    done
+    [ -n "$note" ] || fail "no note window after a double click"
+    eval "$(xdotool getwindowgeometry --shell "$note")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
+    sleep 0.2
+    xdotool type --delay 20 "$2"
+    xdotool mousemove $((X + 12)) $((Y + 10)) click 1
+}
+
+# The number of icons docked in the tray (children of trayer's panel at least 8x8).
+docked_icons() {
+    local panel child geo n=0
+    panel=$(xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | head -n1)
+    [ -n "$panel" ] || { echo 0; return; }
+    for child in $(xwininfo -children -id "$panel" 2>/dev/null | awk '/^ +0x/{print $1}'); do
+        geo=$(xwininfo -id "$child" 2>/dev/null) || continue
+        [ "$(awk '/Map State:/{print $3}' <<<"$geo")" = IsViewable ] || continue
+        if [ "$(awk '/Width:/{print $2}' <<<"$geo")" -ge 8 ] && [ "$(awk '/Height:/{print $2}' <<<"$geo")" -ge 8 ]; then
+            n=$((n + 1))
+        fi
+    done
+    echo "$n"
+}
