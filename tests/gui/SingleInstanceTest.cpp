@@ -8,6 +8,9 @@
 #include <QLockFile>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include <unistd.h>
 
 namespace {
@@ -32,6 +35,12 @@ TEST(SingleInstance, ALaterStartTellsTheFirstAndEnds)
     int firstTold = 0;
     SingleInstance first(name);
     ASSERT_EQ(first.start([&] { ++firstTold; }), SingleInstance::Listening);
+
+    // The first has run for an hour when the second start comes.
+    const QString path = first.socketPath();
+    const std::string lock = ((path.startsWith('/') ? path : QDir::temp().filePath(path)) + ".lock").toStdString();
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
 
     for (int start = 1; start <= 2; ++start) {
         int laterTold = 0;

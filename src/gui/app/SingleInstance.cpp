@@ -71,6 +71,7 @@ SingleInstance::Result SingleInstance::start(std::function<void()> onStart)
     // alone cannot: listening replaces a socket file of the same name). A lock whose
     // process has ended is taken over.
     m_lock = std::make_unique<QLockFile>(lockPath());
+    m_lock->setStaleLockTime(0);   // stale only when its process has ended, however long it ran
     if (!m_lock->tryLock(0)) {
         QElapsedTimer waited;
         waited.start();

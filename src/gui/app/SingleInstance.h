@@ -12,7 +12,6 @@ class QLocalServer;
 class QLockFile;
 
 class SingleInstance : public QObject {
-    Q_OBJECT
 public:
     // name: InstanceSocketName(login, data file). The socket lies in $XDG_RUNTIME_DIR when
     // there is one, else in the temporary folder, readable by this user only.
