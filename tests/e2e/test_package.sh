@@ -10,7 +10,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_begin package "$0" "$@"
 build=$(cd "$bin/.." && pwd)
 
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \
+# The package holds "Fériés.dat": the archive library needs a UTF-8 locale to name it.
+LC_ALL=C.UTF-8 cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \
     || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
 deb=$(ls "$work"/pkg/sablo_*.deb 2>/dev/null | head -n1)
 [ -n "$deb" ] || fail "no sablo_*.deb: $(ls "$work/pkg")"
@@ -44,12 +45,12 @@ pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
 [ -d "$XDG_DATA_HOME/sablo" ] || fail "no data folder at start"
 [ "$(stat -c %a "$XDG_DATA_HOME/sablo")" = 700 ] || fail "the data folder is not the user's only"
-save_new_note "$icon" "Rappel installé"
+save_new_note "$icon" "Rappel du dentiste"
 data=$XDG_DATA_HOME/sablo/Sablo.dat
 for _ in $(seq 50); do [ -f "$data" ] && break; sleep 0.1; done
 [ -f "$data" ] || fail "saving did not write $data"
 listing=$("$root/usr/bin/sablo-notes" list "$data") || fail "sablo-notes could not read the file"
-grep -q $'\tRappel installé$' <<<"$listing" || fail "the note is not in the file: $listing"
+grep -q $'\tRappel du dentiste$' <<<"$listing" || fail "the note is not in the file: $listing"
 shot saved
 
 quit_through_menu "$icon"
