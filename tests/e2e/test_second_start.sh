@@ -7,10 +7,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 e2e_begin second_start "$0" "$@"
+# The single-instance socket and lock go here, and go with the test.
+export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
+user=$(id -un)
+compgen -G "$XDG_RUNTIME_DIR/sablo-$user-*" >/dev/null || fail "no socket named after $user in \$XDG_RUNTIME_DIR"
 
 start=$(date +%s%N)
 timeout 10 "$work/Sablo" 2>"$work/stderr2"; rc=$?
