@@ -3,7 +3,7 @@
 
 # e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray host when it is not
 # there yet; then copies the program into a fresh folder $work (its data file lies beside it),
-# with settings and drive X: in there too, and sets $bin and $ARTEFACTS.
+# with settings, drive X: and the runtime folder in there too, and sets $bin and $ARTEFACTS.
 e2e_begin() {
     local name=$1 script=$2
     shift 2
@@ -17,6 +17,9 @@ e2e_begin() {
     trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
     cp "$bin/Sablo" "$work/Sablo"
     export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
+    # The socket and lock of "one Sablo at a time" go here, and go with the test.
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }

@@ -8,8 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 e2e_begin package "$0" "$@"
-# The single-instance socket and lock go here, and go with the test.
-export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 build=$(cd "$bin/.." && pwd)
 
 # The package holds "Fériés.dat": the archive library needs a UTF-8 locale to name it.

@@ -7,8 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
 e2e_begin second_start "$0" "$@"
-# The single-instance socket and lock go here, and go with the test.
-export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
