@@ -1,17 +1,22 @@
-// sablo-notes: prints the notes of a data file.
+// sablo-notes: prints the notes of a data file, and holiday files.
 //
 //   sablo-notes list FILE         one line per note, fields separated by a tab:
 //                                 key, alarm ("YYYY-MM-DD HH:MM:SS" or "-"), type, count,
 //                                 left,top,right,bottom, text
 //   sablo-notes list --json FILE  the same as a JSON array of objects
 //
+//   sablo-notes holidays YEAR     a "Fériés.dat" for that year (Windows-1252, CR LF)
+//                                 on standard output
+//
 // In the tab-separated text a line break (CR LF) is written \n, a tab \t, a
 // backslash \\, a lone CR \r and any other control byte \xHH, so every note is
 // one line. Exit status: 0 read in full, 1 missing or damaged file (what could be
 // read is still listed), 2 bad usage.
 
+#include "browse/Holidays.h"
 #include "notes/NotesFile.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,7 +28,25 @@ const char kUsage[] =
     "  Lists the notes of a Sablo data file in file order, one per line:\n"
     "  key, alarm, type, count, left,top,right,bottom, text (tab-separated;\n"
     "  in the text \\n is a line break, \\t a tab, \\\\ a backslash).\n"
-    "  --json prints a JSON array of objects instead.\n";
+    "  --json prints a JSON array of objects instead.\n"
+    "usage: sablo-notes holidays YEAR\n"
+    "  Prints the holiday file of that year (1583 to 9999) for the calendar:\n"
+    "  sablo-notes holidays 2028 > Fériés.dat, beside the program.\n";
+
+int printHolidays(const char* yearText)
+{
+    int year = 0;
+    const char* end = yearText + std::strlen(yearText);
+    const auto [ptr, ec] = std::from_chars(yearText, end, year);
+    if (ec != std::errc() || ptr != end || year < kFirstHolidayYear || year > kLastHolidayYear) {
+        std::fprintf(stderr, "sablo-notes: the year must be a whole number from %d to %d, not \"%s\"\n",
+                     kFirstHolidayYear, kLastHolidayYear, yearText);
+        return 2;
+    }
+    const std::string text = HolidayFileText(year);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 void appendHex(std::string& out, const char* prefix, unsigned char c)
 {
@@ -121,6 +144,8 @@ int main(int argc, char** argv)
 {
     bool json = false;
     const char* file = nullptr;
+    if (argc == 3 && std::strcmp(argv[1], "holidays") == 0)
+        return printHolidays(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {
         file = argv[2];
     } else if (argc == 4 && std::strcmp(argv[1], "list") == 0 && std::strcmp(argv[2], "--json") == 0) {
