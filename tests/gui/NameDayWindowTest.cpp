@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -412,6 +413,12 @@ TEST_F(NameDayPageTest, TickAndTimeThenOkWritesThemAndLeavesTheRunningValues)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         auto* check = qobject_cast<QCheckBox*>(page.control(CFetes::IDC_OPTION));
         auto* picker = qobject_cast<QTimeEdit*>(page.control(CFetes::IDC_TIME));
+        if (const QString artefacts = qEnvironmentVariable("SABLO_ARTEFACTS"); !artefacts.isEmpty())
+            page.grab().save(artefacts + (english ? "/name-day-page-en.png" : "/name-day-page-fr.png"));
+        for (QWidget* w : {static_cast<QWidget*>(check), page.control(CFetes::IDC_SHOW)}) {
+            auto* button = qobject_cast<QAbstractButton*>(w);
+            EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+        }
         ClickWhereDrawn(check);
         EXPECT_TRUE(check->isChecked());
         EXPECT_EQ(modified.count(), 1);
