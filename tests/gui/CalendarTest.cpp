@@ -8,6 +8,9 @@
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
 
+#include "../support/ClickWhereDrawn.h"
+#include "../support/DataFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,34 +25,6 @@
 
 namespace {
 
-// Clicks w with the mouse at the middle of its visible part, after checking that
-// nothing covers that point.
-void ClickWhereDrawn(QWidget* w)
-{
-    ASSERT_TRUE(w && w->isVisible());
-    QWidget* top = w->window();
-    const QRect visible = w->visibleRegion().boundingRect();
-    ASSERT_FALSE(visible.isEmpty());
-    const QPoint at = w->mapTo(top, visible.center());
-    QWidget* hit = top->childAt(at);
-    ASSERT_TRUE(hit == w || w->isAncestorOf(hit)) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
-    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(top, at));
-}
-
-void WriteHolidays(const QString& path, const std::string& utf8Lines)
-{
-    std::string text;
-    for (char c : utf8Lines) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    const std::string bytes = Utf8ToCp1252(text).value();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), qint64(bytes.size()));
-}
-
 class CalendarTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +35,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform.setProgramPath((dir.path() + "/Sablo").toStdString());
         platform.setUserLocaleName("fr_FR.UTF-8");
-        WriteHolidays(dir.path() + QStringLiteral("/Fériés.dat"),
+        WriteDataFile(dir.path() + QStringLiteral("/Fériés.dat"),
                       "[Année]\nAn=2005\n[janvier]\n1=Jour de l'an\n[février]\n2=Chandeleur\n"
                       "[mai]\n1=Fête du travail\n5=\n8=Victoire 1945\n[décembre]\n28=x\n");
     }

@@ -11,6 +11,9 @@
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
 
+#include "../support/ClickWhereDrawn.h"
+#include "../support/DataFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -30,44 +33,12 @@
 
 namespace {
 
-// Clicks w with the mouse at the middle of its visible part, after checking that
-// nothing covers that point.
-void ClickWhereDrawn(QWidget* w)
-{
-    ASSERT_TRUE(w && w->isVisible());
-    QWidget* top = w->window();
-    const QRect visible = w->visibleRegion().boundingRect();
-    ASSERT_FALSE(visible.isEmpty());
-    const QPoint at = w->mapTo(top, visible.center());
-    QWidget* hit = top->childAt(at);
-    if (!hit && top == w) {
-        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
-        return;
-    }
-    ASSERT_TRUE(hit == w || w->isAncestorOf(hit)) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
-    QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(top, at));
-}
-
 QLabel* LabelStartingWith(QWidget* dlg, const QString& start)
 {
     for (QLabel* label : dlg->findChildren<QLabel*>())
         if (label->text().startsWith(start))
             return label;
     return nullptr;
-}
-
-void WriteDataFile(const QString& path, const std::string& utf8Lines)
-{
-    std::string text;
-    for (char c : utf8Lines) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    const std::string bytes = Utf8ToCp1252(text).value();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), qint64(bytes.size()));
 }
 
 CAfficheFetes* ShownNameDayWindow()

@@ -5,6 +5,8 @@
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "../support/DataFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -14,21 +16,6 @@
 #include <array>
 
 namespace {
-
-// Windows-1252 with CR LF, as the files beside the program are written.
-void WriteDataFile(const QString& path, const std::string& utf8Lines)
-{
-    std::string text;
-    for (char c : utf8Lines) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    const std::string bytes = Utf8ToCp1252(text).value();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), qint64(bytes.size()));
-}
 
 const char kHolidays2005[] =
     "[Année]\nAn=2005\n"

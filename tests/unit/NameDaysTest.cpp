@@ -7,26 +7,14 @@
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "../support/DataFileFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace {
-
-void WriteDataFile(const QString& path, const std::string& utf8Lines)
-{
-    std::string text;
-    for (char c : utf8Lines) {
-        if (c == '\n')
-            text += '\r';
-        text += c;
-    }
-    const std::string bytes = Utf8ToCp1252(text).value();
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes.data(), qint64(bytes.size()));
-}
 
 // July before January: the search goes in calendar order, not in file order.
 const char kNames[] =
