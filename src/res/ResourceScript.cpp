@@ -23,7 +23,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::BitmapButton, "bitmapbutton", {"default"}, {}},
         {ControlKind::Label, "label", {"center", "right"}, {}},
         {ControlKind::GroupBox, "groupbox", {}, {}},
-        {ControlKind::Edit, "edit", {"digits", "readonly", "right"}, {"limit"}},
+        {ControlKind::Edit, "edit", {"digits", "readonly", "right", "noborder"}, {"limit"}},
         {ControlKind::MultiEdit, "multiedit", {"vscroll", "hscroll", "readonly", "wordwrap"}, {}},
         {ControlKind::DropDown, "dropdown", {"sort"}, {}},
         {ControlKind::Spin, "spin", {"wrap", "arrowkeys", "alignright", "nothousands"}, {"buddy", "min", "max"}},
@@ -31,6 +31,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::TimePicker, "timepicker", {}, {"format"}},
         {ControlKind::Radio, "radio", {}, {}},
         {ControlKind::CheckBox, "checkbox", {}, {}},
+        {ControlKind::MonthCalendar, "monthcalendar", {"daystate", "weeknumbers", "notodaycircle"}, {}},
     };
     return kinds;
 }

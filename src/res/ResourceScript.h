@@ -42,7 +42,7 @@
 //                                                 + U, D, F, X)
 //   label                     center right
 //   groupbox
-//   edit                      digits readonly right limit=N
+//   edit                      digits readonly right noborder limit=N
 //   multiedit                 vscroll hscroll readonly wordwrap
 //   dropdown                  sort               (followed by its "entry" lines)
 //   spin                      wrap arrowkeys alignright nothousands buddy=ID min=N max=N
@@ -50,6 +50,7 @@
 //   timepicker                format="..."       (picker format: H h HH hh m mm s ss
 //                                                 t tt, literals in single quotes)
 //   radio, checkbox
+//   monthcalendar             daystate weeknumbers notodaycircle
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -75,6 +76,7 @@ enum class ControlKind {
     TimePicker,
     Radio,
     CheckBox,
+    MonthCalendar,
 };
 
 const char* ControlKindName(ControlKind kind);

@@ -165,6 +165,27 @@ def bitmap(name, state):
             f'{body}</svg>\n')
 
 
+def name_day_picture():
+    """The name-day window's picture: a bouquet of flowers tied with a ribbon, 48x48."""
+    def flower(cx, cy, petal, heart):
+        petals = "".join(
+            f'<ellipse cx="{cx}" cy="{cy - 4.2}" rx="2.6" ry="4" fill="{petal}" stroke="#7a2a4a" '
+            f'stroke-width="0.6" transform="rotate({a} {cx} {cy})"/>' for a in range(0, 360, 72))
+        return petals + f'<circle cx="{cx}" cy="{cy}" r="2.2" fill="{heart}" stroke="#8a5a00" stroke-width="0.5"/>'
+    stems = ('<path d="M24,42 L14,16 M24,42 L24,11 M24,42 L34,16 M24,42 L18,24 M24,42 L30,24" '
+             'stroke="#2f7d32" stroke-width="1.6" stroke-linecap="round" fill="none"/>')
+    leaves = ('<path d="M19,30 C13,29 10,25 9,22 C14,22 18,25 19,30 Z M29,30 C35,29 38,25 39,22 '
+              'C34,22 30,25 29,30 Z" fill="#43a047" stroke="#1b5e20" stroke-width="0.7"/>')
+    flowers = (flower(14, 15, "#e53962", "#ffd54f") + flower(34, 15, "#ab47bc", "#ffd54f")
+               + flower(24, 10, "#ff8a65", "#fff176") + flower(18, 24, "#f8bbd0", "#ffb300")
+               + flower(30, 24, "#fff59d", "#ff7043"))
+    ribbon = ('<path d="M20,34 L28,34 L27,38 L21,38 Z" fill="#1e88e5" stroke="#0d47a1" stroke-width="0.7"/>'
+              '<path d="M24,36 C20,40 17,42 15,46 M24,36 C28,40 31,42 33,46" stroke="#1e88e5" '
+              'stroke-width="1.8" fill="none" stroke-linecap="round"/>')
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48" viewBox="0 0 48 48">'
+            f'{stems}{leaves}{flowers}{ribbon}</svg>\n')
+
+
 def main():
     for icon_id, svg in ICONS.items():
         with open(os.path.join(HERE, "icons", f"{icon_id}.svg"), "w") as f:
@@ -175,6 +196,8 @@ def main():
                 continue
             with open(os.path.join(HERE, "bitmaps", f"{name}{state}.svg"), "w") as f:
                 f.write(bitmap(name, state))
+    with open(os.path.join(HERE, "bitmaps", "ICONFETEU.svg"), "w") as f:
+        f.write(name_day_picture())
 
 
 if __name__ == "__main__":

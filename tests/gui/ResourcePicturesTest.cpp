@@ -60,6 +60,9 @@ TEST(ResourcePictures, EveryButtonBitmapLoads)
         }
         EXPECT_NE(SabloBitmap(QString(name) + "U").toImage(), SabloBitmap(QString(name) + "D").toImage()) << name;
     }
+    // The name-day window's picture has an up face only.
+    EXPECT_TRUE(IsDrawn(SabloBitmap("ICONFETEU").toImage()));
+    EXPECT_TRUE(SabloBitmap("ICONFETED").isNull());
     EXPECT_TRUE(SabloBitmap("NOPEU").isNull());
     EXPECT_TRUE(SabloBitmap("../icons/128").isNull());
 }

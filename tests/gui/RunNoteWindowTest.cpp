@@ -3,6 +3,7 @@
 // is ticked by a fake timer that the windows move while they are on screen.
 
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/app/CSabloDlg.h"
 #include "gui/note/CNote.h"
 #include "gui/note/RunNoteWindow.h"
@@ -96,6 +97,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
         if (GetParam())
             ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
@@ -113,6 +115,7 @@ protected:
     {
         dlg.reset();
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
     }
 

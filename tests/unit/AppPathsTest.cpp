@@ -109,6 +109,7 @@ TEST(AppPaths, InstalledProgramKeepsItsNotesInTheUserDataFolder)
         platform.setUserDataDir(t("data/sablo"));
         platform.setXDrive(t("X"));
         ResetGlobals();
+        ResetSettings();
         backupFilePath = c.backupSetting;
         auto expected = [&](const std::string& p) { return p[0] == '/' ? p : t(p); };
         SCOPED_TRACE(std::string(c.program) + (c.shared ? " shared" : ""));

@@ -1,4 +1,4 @@
-// sablo-notes: prints the notes of a data file.
+// sablo-notes: prints the notes of a data file, and holiday files.
 //
 //   sablo-notes list FILE         one line per note, fields separated by a tab:
 //                                 key, alarm ("YYYY-MM-DD HH:MM:SS" or "-"), type, count,
@@ -6,23 +6,29 @@
 //   sablo-notes list --json FILE  the same as a JSON array of objects
 //   sablo-notes --help            what this says, with the exit statuses
 //
+//   sablo-notes holidays YEAR     a "Fériés.dat" for that year (Windows-1252, CR LF)
+//                                 on standard output
+//
 // In the tab-separated text a line break (CR LF) is written \n, a tab \t, a
 // backslash \\, a lone CR \r and any other control byte \xHH, so every note is
 // one line. Exit status: 0 read in full, 1 missing or damaged file (what could be
 // read is still listed), 2 bad usage.
 
+#include "browse/Holidays.h"
 #include "notes/NotesFile.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 namespace {
 
-const char kUsage[] = "usage: sablo-notes list [--json] FILE\n       sablo-notes --help\n";
+const char kUsage[] = "usage: sablo-notes list [--json] FILE\n       sablo-notes holidays YEAR\n       sablo-notes --help\n";
 
 const char kHelp[] =
     "usage: sablo-notes list [--json] FILE\n"
+    "       sablo-notes holidays YEAR\n"
     "       sablo-notes --help\n"
     "\n"
     "Lists the notes of a Sablo data file in file order, without changing the file.\n"
@@ -34,6 +40,9 @@ const char kHelp[] =
     "                    \\r a lone carriage return, \\xHH any other control byte.\n"
     "  list --json FILE  the same as a JSON array of objects with the members key,\n"
     "                    alarm (null when none), type, count, rect [l, t, r, b], text.\n"
+    "  holidays YEAR     a \"F\xC3\xA9ri\xC3\xA9s.dat\" for that year (1583 to 9999) on standard\n"
+    "                    output, in Windows-1252 with CR LF, the eleven French public\n"
+    "                    holidays: sablo-notes holidays 2028 > F\xC3\xA9ri\xC3\xA9s.dat beside the program.\n"
     "  -h, --help        this text.\n"
     "\n"
     "Data files: ~/.local/share/sablo/Sablo.dat ($XDG_DATA_HOME/sablo/) for an installed\n"
@@ -42,6 +51,21 @@ const char kHelp[] =
     "Exit status: 0 the file was read to its end; 1 the file is missing or damaged\n"
     "(what could be read is still listed, the reason goes to standard error);\n"
     "2 bad usage.\n";
+
+int printHolidays(const char* yearText)
+{
+    int year = 0;
+    const char* end = yearText + std::strlen(yearText);
+    const auto [ptr, ec] = std::from_chars(yearText, end, year);
+    if (ec != std::errc() || ptr != end || year < kFirstHolidayYear || year > kLastHolidayYear) {
+        std::fprintf(stderr, "sablo-notes: the year must be a whole number from %d to %d, not \"%s\"\n",
+                     kFirstHolidayYear, kLastHolidayYear, yearText);
+        return 2;
+    }
+    const std::string text = HolidayFileText(year);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
 
 void appendHex(std::string& out, const char* prefix, unsigned char c)
 {
@@ -143,6 +167,8 @@ int main(int argc, char** argv)
         std::fputs(kHelp, stdout);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "holidays") == 0)
+        return printHolidays(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {
         file = argv[2];
     } else if (argc == 4 && std::strcmp(argv[1], "list") == 0 && std::strcmp(argv[2], "--json") == 0) {

@@ -3,6 +3,9 @@
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "alarm/AlarmWatch.h"
+#include "browse/NameDays.h"
+#include "gui/calendar/CCalendrier.h"
+#include "gui/nameday/CAfficheFetes.h"
 #include "gui/pause/CPause.h"
 #include "alarm/Chime.h"
 #include "alarm/TickPlanner.h"
@@ -218,6 +221,12 @@ void CSabloDlg::OnCommand(int id)
     case ID_COPY_WEB:
         CopyRegistryValueToClipboard("Web");
         break;
+    case ID_CALENDAR:
+        RunCalendar(m_platform, this);
+        break;
+    case ID_NAME_DAY:
+        OpenNameDayWindow(m_platform, this);
+        break;
     case ID_HELP:
         m_platform.showHelp(0);
         break;
@@ -284,8 +293,13 @@ void CSabloDlg::OnChimeTimer()
 void CSabloDlg::OnAlarmTimer()
 {
     if (m_quitting) return;
-    AlarmWatchTick(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); }, {},
-                   [this] { return RaiseHiddenNote(); });
+    const auto nameDayCheck = [this](int day, int hour, int minute) {
+        DailyNameDayCheck(day, hour, minute, m_platform.userLocaleName(), [this] {
+            CAfficheFetes dialog(m_platform, this);
+            dialog.exec();
+        });
+    };
+    AlarmWatchTick(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); }, nameDayCheck, [this] { return RaiseHiddenNote(); });
 }
 
 void CSabloDlg::ReplanChimeTimer()

@@ -31,6 +31,16 @@ bool BitmapButton::loadBitmaps(const QString& name)
     return true;
 }
 
+bool BitmapButton::loadBitmap(const QString& fullName)
+{
+    const QPixmap picture = SabloBitmap(fullName.toUpper());
+    m_up = m_down = m_focused = picture;
+    m_disabled = picture.isNull() ? QPixmap()
+                                  : QIcon(picture).pixmap(picture.deviceIndependentSize().toSize(), QIcon::Disabled);
+    update();
+    return !picture.isNull();
+}
+
 BitmapButton::Face BitmapButton::face() const
 {
     if (!isEnabled())

@@ -14,6 +14,9 @@ public:
     // bitmap is missing; the button then draws as a plain button. The disabled
     // bitmap is optional: without it the up bitmap is drawn greyed.
     bool loadBitmaps(const QString& name);
+    // Loads one bitmap by its full name ("ICONFETEU") for every face. False when
+    // it is missing; the button then draws as a plain button.
+    bool loadBitmap(const QString& fullName);
     bool hasBitmaps() const { return !m_up.isNull(); }
 
     enum class Face { Up, Down, Focused, Disabled };

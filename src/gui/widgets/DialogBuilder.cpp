@@ -2,6 +2,7 @@
 
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/MonthCalendar.h"
 #include "gui/widgets/UpDownControl.h"
 #include "res/Strings.h"
 
@@ -155,6 +156,15 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
             e->setReadOnly(true);
         if (c.hasFlag("right"))
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (c.hasFlag("noborder")) {
+            e->setFrame(false);
+            // A read-only line without a border reads as text on the dialog.
+            if (e->isReadOnly()) {
+                QPalette palette = e->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                e->setPalette(palette);
+            }
+        }
         if (int limit = c.intAttribute("limit", 0); limit > 0)
             e->setMaxLength(limit);
         return e;
@@ -208,6 +218,12 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return new QRadioButton(caption, host);
     case ControlKind::CheckBox:
         return new QCheckBox(caption, host);
+    case ControlKind::MonthCalendar: {
+        auto* calendar = new MonthCalendar(host);
+        calendar->setVerticalHeaderFormat(c.hasFlag("weeknumbers") ? QCalendarWidget::ISOWeekNumbers
+                                                                   : QCalendarWidget::NoVerticalHeader);
+        return calendar;
+    }
     }
     return nullptr;
 }

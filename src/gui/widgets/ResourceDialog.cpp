@@ -2,6 +2,10 @@
 
 #include "res/ResourceModule.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
 namespace {
 
 DialogTemplate TemplateOrEmpty(int id)
@@ -34,4 +38,17 @@ void ResourceDialog::build()
 {
     m_builder.applyFrame(this);
     m_controls = m_builder.buildControls(this);
+}
+
+void ResourceDialog::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous() && m_builder.dialogTemplate().hasStyle("center") && isWindow()) {
+        QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        if (screen) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
 }

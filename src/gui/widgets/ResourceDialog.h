@@ -28,6 +28,10 @@ public:
         return m_controls.control<T>(id);
     }
 
+protected:
+    // A template with the style "center" opens in the middle of the screen.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void build();
 

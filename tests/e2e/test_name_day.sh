@@ -1,0 +1,75 @@
+#!/bin/bash
+# The real program under Xvfb with a tray host: the calendar and the name-day window from
+# the menu, and the daily name-day popup of the alarm watch, which comes once.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+e2e_begin name_day "$0" "$@"
+
+cp "$bin/Fetes.dat" "$bin/Fériés.dat" "$work/"
+# The popup is on, at 00:00 local time (one hour before the epoch in Paris): it is due at once.
+mkdir -p "$work/config/sablo"
+printf '[F\xeates]\r\nfetesActives=1\r\nheureFete=-3600\r\n' >"$work/config/sablo/Sablo.ini"
+
+# Visible windows of the program that are neither menus nor note windows: the dialogs.
+dialogs() {
+    local w info
+    for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
+        info=$(xwininfo -id "$w" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" && continue
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Note" ] && continue
+        echo "$w"
+    done
+}
+wait_dialog() {   # wait_dialog NAME: a visible dialog of that title ("Sablo" for the name-day window, which has none)
+    local w
+    for _ in $(seq 100); do
+        for w in $(dialogs); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+wait_gone() {
+    for _ in $(seq 50); do xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0; sleep 0.1; done
+    return 1
+}
+
+"$work/Sablo" 2>"$work/stderr" &
+pid=$!
+icon=$(wait_tray_icon) || fail "the tray icon did not dock"
+
+popup=$(wait_dialog Sablo) || fail "the daily name-day popup did not come"
+shot daily-popup
+eval "$(xdotool getwindowgeometry --shell "$popup")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 + 10)) click 1   # the reminder label
+wait_gone "$popup" || fail "a click on the name-day window did not close it"
+sleep 6   # more than a tick of the alarm watch
+[ -z "$(dialogs)" ] || fail "the daily popup came a second time the same day"
+
+click_window "$icon" 1
+wait_menu >/dev/null || fail "no menu after a single click"
+xdotool key c
+calendar=$(wait_dialog "Calendrier") || fail "no calendar after the menu's Calendrier"
+shot calendar
+click_window "$icon" 1   # the tray is not listened to while the calendar is open
+sleep 1
+if timeout 1 bash -c ". '$here/lib.sh'; wait_menu" >/dev/null 2>&1; then
+    fail "a menu opened while the calendar was shown"
+fi
+xdotool mousemove --window "$calendar" 20 20 windowfocus "$calendar"; sleep 0.2; xdotool key Escape
+wait_gone "$calendar" || fail "Escape did not close the calendar"
+
+click_window "$icon" 1
+wait_menu >/dev/null || fail "no menu after a single click"
+xdotool key f
+window=$(wait_dialog Sablo) || fail "no name-day window after the menu's Fête du jour"
+shot name-day
+xdotool mousemove --window "$window" 20 20 windowfocus "$window"; sleep 0.2; xdotool key Escape
+wait_gone "$window" || fail "Escape did not close the name-day window"
+
+quit_through_menu "$icon"
+grep -q . "$work/stderr" && echo "stderr: $(cat "$work/stderr")" >&2
+echo "PASS: daily popup once, calendar and name-day window from the menu"
