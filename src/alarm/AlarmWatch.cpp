@@ -1,6 +1,7 @@
 #include "alarm/AlarmWatch.h"
 
 #include "core/Globals.h"
+#include "notes/NextAlarm.h"
 #include "notes/NoteKeyClaim.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
@@ -159,7 +160,7 @@ std::string ProgramFileTitle(const std::string& programPath)
 
 bool HasMusicMarker(const std::string& text)
 {
-    return text.find("\xC2\xB2musik") != std::string::npos;
+    return SplitMusicBlock(text).has_value();
 }
 
 void AlarmWatchTick(Platform& platform, NotesMap& notes, const RunNoteWindowFn& runNoteWindow,

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 class Platform;
 
@@ -53,11 +54,18 @@ std::string WarningBlock(const std::string& sentence, long long seconds);
 // " \r\n ²musik" + path, appended to a note's text.
 std::string MusicBlock(const std::string& path);
 
+// The first of the three marker words ("²msgPrev", "²prev", "²musik") found in a text the
+// user typed, or nullptr. Such a text is refused at save: the markers belong to the blocks
+// the program adds at the end of a note.
+const char* TypedMarker(std::string_view typed);
+// Why a text holding marker is refused, in French or in English.
+std::string TypedMarkerMessage(bool english, const char* marker);
+
 struct MusicSplit {
     std::string text; // the note text without the block
     std::string path;
 };
-// The music block of a note text, when it holds one.
+// The music block of a note text, when it ends with one exactly as MusicBlock writes it.
 std::optional<MusicSplit> SplitMusicBlock(const std::string& text);
 
 struct WarningSplit {
@@ -66,5 +74,6 @@ struct WarningSplit {
     std::string sentence; // the sentence to show, empty when the block has none
 };
 // The advance-warning block of a note text (after the music block is split
-// off), with the alarm given back from the warning alarm.
+// off), when it ends with one exactly as WarningBlock writes it, with the alarm
+// given back from the warning alarm.
 std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime alarm);

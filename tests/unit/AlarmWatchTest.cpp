@@ -134,7 +134,7 @@ TEST_F(AlarmWatchTest, SilentAndFailingSounds)
         bool armed;
     } cases[] = {
         {"plain note", "rappel", 1, true, 1, 0, true},
-        {"music of its own", "rappel\r\n\xC2\xB2musik/home/u/chanson.ogg", 1, true, 0, 0, false},
+        {"music of its own", "rappel \r\n \xC2\xB2musik/home/u/chanson.ogg", 1, true, 0, 0, false},
         {"alarm sound off", "rappel", 0, true, 0, 0, false},
         {"sound cannot play", "rappel", 1, false, 1, 1, true},
     };
@@ -400,9 +400,12 @@ TEST(AlarmWatchHelpers, ProgramTitleAndMarker)
     EXPECT_EQ(ProgramFileTitle("/opt/sablo/Sablo"), "Sablo");
     EXPECT_EQ(ProgramFileTitle("/opt/sablo.d/Sablo.exe"), "Sablo");
     EXPECT_EQ(ProgramFileTitle("/home/u/.local/bin/sablo-2.0.bin"), "sablo-2.0");
-    EXPECT_TRUE(HasMusicMarker("x\r\n\xC2\xB2musik/a.ogg"));
+    EXPECT_TRUE(HasMusicMarker("x \r\n \xC2\xB2musik/a.ogg"));
     EXPECT_FALSE(HasMusicMarker("musik"));
     EXPECT_FALSE(HasMusicMarker("\xC2\xB2prev"));
+    // Typed by the user, in the middle or at the end: text, not a music block.
+    EXPECT_FALSE(HasMusicMarker("x \xC2\xB2musik/a.ogg\r\nsuite"));
+    EXPECT_FALSE(HasMusicMarker("x \xC2\xB2musik/a.ogg"));
 }
 
 } // namespace

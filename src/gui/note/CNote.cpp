@@ -495,6 +495,22 @@ std::string CNote::noteText() const
 
 bool CNote::SaveNote()
 {
+    // The marker words belong to the blocks the program adds after the text: typed in the
+    // text, they would cut it or start a program at the next opening.
+    if (const char* marker = TypedMarker(noteText())) {
+        m_platform.messageBox(TypedMarkerMessage(IsEnglishResources(), marker), "Sablo",
+                              MB_OK | MB_ICONEXCLAMATION, this);
+        m_text->setFocus();
+        const QString word = Q(marker);
+        const qsizetype at = m_text->toPlainText().indexOf(word);
+        if (at >= 0) {
+            QTextCursor cursor = m_text->textCursor();
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + word.size()), QTextCursor::KeepAnchor);
+            m_text->setTextCursor(cursor);
+        }
+        return false; // the window stays open with the text as typed
+    }
     if (!DataFileWritable(NotesDataPath(m_platform))) {
         ShowDiskProblem(m_platform, this);
         return false; // the window stays open with the edits in it
