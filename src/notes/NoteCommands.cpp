@@ -5,6 +5,7 @@
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
+#include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
 #include <fcntl.h>
@@ -66,36 +67,78 @@ bool DataFileWritable(const std::string& path)
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-void ShowDiskProblem(Platform& platform, QObject* owner)
+namespace {
+
+std::string s_unwritableDataFile;
+
+// The refusal of a write to the data file marked unwritable, shown; true when refused.
+bool RefuseUnwritable(Platform& platform, const std::string& path, QObject* owner)
 {
-    platform.messageBox("Pb on disk ?", "Sablo", MB_OK, owner);
+    if (s_unwritableDataFile.empty() || path != s_unwritableDataFile)
+        return false;
+    ShowDiskProblem(platform, owner, UnwritableDataFileMessage(path));
+    return true;
+}
+
+} // namespace
+
+void MarkDataFileUnwritable(const std::string& path) { s_unwritableDataFile = path; }
+const std::string& UnwritableDataFile() { return s_unwritableDataFile; }
+void ClearUnwritableDataFile() { s_unwritableDataFile.clear(); }
+
+std::string UnwritableDataFileMessage(const std::string& path)
+{
+    if (IsEnglishResources())
+        return "The notes file " + path + " did not load whole and no copy of it could be kept: "
+               "it may still hold notes that could not be read, so Sablo does not write it until "
+               "the program ends. Copy or repair this file, then start Sablo again.";
+    return "Le fichier de notes " + path + " n'a pas pu être lu en entier et aucune copie n'a pu en "
+           "être gardée : il peut contenir encore des notes illisibles, aussi Sablo ne l'écrit plus "
+           "jusqu'à la fin du programme. Copiez ou réparez ce fichier, puis relancez Sablo.";
+}
+
+void ShowDiskProblem(Platform& platform, QObject* owner, const std::string& reason)
+{
+    platform.messageBox(reason.empty() ? "Pb on disk ?" : "Pb on disk ?\n\n" + reason, "Sablo", MB_OK, owner);
 }
 
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner)
 {
+    const std::string path = NotesDataPath(platform);
+    if (RefuseUnwritable(platform, path, owner))
+        return false;
     std::optional<CAlarm> previous;
     if (const CAlarm* old = map.find(note.m_key))
         previous = *old;
     map[note.m_key] = note;
-    if (WriteNotesFile(map, NotesDataPath(platform), OpenMode::CreateIfMissing).ok())
+    const WriteResult written = WriteNotesFile(map, path, OpenMode::CreateIfMissing);
+    if (written.ok())
         return true;
     // Replacing and putting back keep the note's place in the map's order.
     if (previous)
         map[note.m_key] = *previous;
     else
         map.remove(note.m_key);
-    ShowDiskProblem(platform, owner);
+    ShowDiskProblem(platform, owner, WriteErrorMessage(written, path));
     return false;
 }
 
-bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key)
+bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObject* owner)
 {
-    if (!key.empty())
-        map.remove(key);
     const std::string path = NotesDataPath(platform);
-    if (!platform.fileExists(path)) {
-        ShowDiskProblem(platform);
+    if (RefuseUnwritable(platform, path, owner))
         return false;
+    std::optional<CAlarm> removed;
+    if (const CAlarm* old = key.empty() ? nullptr : map.find(key)) {
+        removed = *old;
+        map.remove(key);
     }
-    return WriteNotesFile(map, path, OpenMode::ExistingOnly).ok();
+    // A missing file is not made again here: the note stays until it can be deleted.
+    const WriteResult written = WriteNotesFile(map, path, OpenMode::ExistingOnly);
+    if (written.ok())
+        return true;
+    if (removed)
+        map[key] = *removed;
+    ShowDiskProblem(platform, owner, WriteErrorMessage(written, path));
+    return false;
 }

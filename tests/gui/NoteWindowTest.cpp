@@ -436,7 +436,8 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
         QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
         ASSERT_EQ(m_platform.messages().size(), 2u);
-        EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
+        EXPECT_EQ(m_platform.messages()[1].text,
+                  "Pb on disk ?\n\nDisque plein pendant l'accès à " + dataPath() + ".");
         ASSERT_EQ(m_notes.size(), 1u);
         EXPECT_EQ(*m_notes.find(stored.m_key), stored);
         EXPECT_EQ(*fileNotes().find(stored.m_key), stored);

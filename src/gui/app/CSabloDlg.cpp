@@ -10,6 +10,7 @@
 #include "alarm/Chime.h"
 #include "alarm/TickPlanner.h"
 #include "gui/note/CNote.h"
+#include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
@@ -96,23 +97,29 @@ bool CSabloDlg::OnInitDialog()
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    // The backup always holds the data file as it was when the program last started.
-    m_platform.copyFile(paths.data, paths.backup, false);
     const LoadResult result = LoadNotesFile(paths.data, m_notes);
     if (result.status == LoadResult::Missing) return;
-    if (!result.ok()) {
-        // Keep the damaged file before any save can overwrite the notes it still holds.
-        const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
-        std::string text = LoadErrorMessage(result, paths.data);
-        if (!kept.empty()) {
-            text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
-                                         : "\n\nUne copie du fichier endommagé a été gardée : ";
-            text += kept;
-        }
-        m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+    if (result.ok()) {
+        // The backup holds the data file as it was when the program last started; only a
+        // file that loaded whole replaces it, so a damaged file never takes the place of
+        // the last good copy. Nothing has written the file since it was read.
+        m_platform.copyFile(paths.data, paths.backup, false);
+        StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
         return;
     }
-    StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
+    // Keep the damaged file before any save can overwrite the notes it still holds.
+    const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
+    std::string text = LoadErrorMessage(result, paths.data);
+    if (!kept.empty()) {
+        text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
+                                     : "\n\nUne copie du fichier endommagé a été gardée : ";
+        text += kept;
+    } else {
+        // No copy: the file itself is the only one left, and no save may replace it.
+        MarkDataFileUnwritable(paths.data);
+        text += "\n\n" + UnwritableDataFileMessage(paths.data);
+    }
+    m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)

@@ -589,7 +589,12 @@ void CNote::closeEvent(QCloseEvent* event)
         // A note never saved is in neither the map nor the file: nothing to rewrite
         // (and no false disk alarm before the data file first exists).
         if (owns) {
-            DeleteNote(m_platform, m_notes, m_claim->key());
+            // Not deleted (the file could not be rewritten): the note stays in the map and the
+            // file, and its window stays open.
+            if (!DeleteNote(m_platform, m_notes, m_claim->key(), this)) {
+                event->ignore();
+                return;
+            }
             m_claim->release();
         }
         g_currentNote.key.clear();
