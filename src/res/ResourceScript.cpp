@@ -31,6 +31,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::TimePicker, "timepicker", {}, {"format"}},
         {ControlKind::Radio, "radio", {}, {}},
         {ControlKind::CheckBox, "checkbox", {}, {}},
+        {ControlKind::ListView, "listview", {"singlesel"}, {}},
     };
     return kinds;
 }

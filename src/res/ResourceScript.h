@@ -50,6 +50,7 @@
 //   timepicker                format="..."       (picker format: H h HH hh m mm s ss
 //                                                 t tt, literals in single quotes)
 //   radio, checkbox
+//   listview                  singlesel          (a list of rows with column headings)
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -75,6 +76,7 @@ enum class ControlKind {
     TimePicker,
     Radio,
     CheckBox,
+    ListView,
 };
 
 const char* ControlKindName(ControlKind kind);

@@ -6,7 +6,7 @@
 // Kinds and their widgets: pushbutton QPushButton, bitmapbutton BitmapButton,
 // label QLabel, groupbox QGroupBox, edit QLineEdit, multiedit QPlainTextEdit,
 // dropdown QComboBox, spin UpDownControl, datepicker DatePicker,
-// timepicker QTimeEdit, radio QRadioButton, checkbox QCheckBox.
+// timepicker QTimeEdit, radio QRadioButton, checkbox QCheckBox, listview QTreeView.
 
 #include "res/ResourceScript.h"
 

@@ -1,0 +1,43 @@
+#pragma once
+// Matching of the text search: a note matches when its whole text, upper-cased
+// with the locale's mapping, holds the upper-cased search text. Case does not
+// matter ('été' finds 'ÉTÉ'); accents do ('e' does not find 'é'); the search
+// text is one line, so it never matches across a line break.
+
+#include <QLocale>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class NotesMap;
+
+// Upper case with the locale's mapping (Turkish and Azeri dotted i included).
+QString LocaleUpper(const QString& text, const QLocale& locale);
+
+class NoteTextMatcher {
+public:
+    explicit NoteTextMatcher(std::string_view searchText, const QLocale& locale = QLocale());
+
+    bool empty() const { return m_pattern.isEmpty(); }
+    const QString& pattern() const { return m_pattern; }
+    bool matches(std::string_view noteText) const;
+
+private:
+    // A quick test that every match passes: the note holds a character whose
+    // upper case gives the anchor, the least common ASCII character of the
+    // upper-cased search text. Only notes that pass are upper-cased whole.
+    bool mayMatch(std::string_view noteText) const;
+
+    QLocale m_locale;
+    QString m_pattern;
+    bool m_hasAnchor = false;
+    unsigned char m_anchorUpper = 0, m_anchorLower = 0;
+    // Code points below U+10000 that are not ASCII but whose upper case holds
+    // ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...), for this locale.
+    const std::vector<bool>* m_toAscii = nullptr;
+};
+
+// The keys of the notes that match, in the map's iteration order.
+std::vector<std::string> FindMatchingNotes(const NotesMap& notes, const NoteTextMatcher& matcher);
