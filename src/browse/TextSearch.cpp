@@ -2,6 +2,7 @@
 
 #include "notes/NotesMap.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -12,25 +13,24 @@ QString LocaleUpper(const QString& text, const QLocale& locale)
 
 namespace {
 
-const std::vector<bool>& CharactersUpperToAscii(const QLocale& locale)
+// Per locale, for each code point below U+10000: 0 not looked at yet, 1 its upper
+// case holds ASCII, 2 it does not. Filled as characters are met, so a search
+// costs one upper-casing per distinct character the notes use.
+std::vector<signed char>& UpperToAsciiTable(const QLocale& locale)
 {
-    static std::map<QString, std::unique_ptr<std::vector<bool>>> cache;
-    auto& entry = cache[locale.name()];
-    if (!entry) {
-        entry = std::make_unique<std::vector<bool>>(0x10000, false);
-        for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
-            const QString upper = locale.toUpper(QString(QChar(char16_t(c))));
-            for (QChar u : upper) {
-                if (u.unicode() < 0x80) {
-                    (*entry)[c] = true;
-                    break;
-                }
-            }
-        }
-    }
-    return *entry;
+    static std::map<QString, std::unique_ptr<std::vector<signed char>>> tables;
+    auto& table = tables[locale.name()];
+    if (!table)
+        table = std::make_unique<std::vector<signed char>>(0x10000, 0);
+    return *table;
+}
+
+bool UpperHoldsAscii(char32_t c, const QLocale& locale)
+{
+    if (c >= 0xD800 && c < 0xE000)
+        return false;
+    const QString upper = locale.toUpper(QString(QChar(char16_t(c))));
+    return std::any_of(upper.begin(), upper.end(), [](QChar u) { return u.unicode() < 0x80; });
 }
 
 // Rarest first in French and English texts; characters not listed are rarer still.
@@ -61,7 +61,7 @@ NoteTextMatcher::NoteTextMatcher(std::string_view searchText, const QLocale& loc
         return;
     m_hasAnchor = true;
     m_anchorLower = (m_anchorUpper >= 'A' && m_anchorUpper <= 'Z') ? m_anchorUpper + ('a' - 'A') : m_anchorUpper;
-    m_toAscii = &CharactersUpperToAscii(m_locale);
+    m_toAscii = &UpperToAsciiTable(m_locale);
 }
 
 bool NoteTextMatcher::mayMatch(std::string_view noteText) const
@@ -70,7 +70,7 @@ bool NoteTextMatcher::mayMatch(std::string_view noteText) const
         return true;
     const auto* p = reinterpret_cast<const unsigned char*>(noteText.data());
     const auto* end = p + noteText.size();
-    const std::vector<bool>& toAscii = *m_toAscii;
+    std::vector<signed char>& toAscii = *m_toAscii;
     while (p < end) {
         const unsigned char b = *p;
         if (b < 0x80) {
@@ -91,7 +91,10 @@ bool NoteTextMatcher::mayMatch(std::string_view noteText) const
             ++p;
             continue;
         }
-        if (toAscii[c])
+        signed char& known = toAscii[c];
+        if (known == 0)
+            known = UpperHoldsAscii(c, m_locale) ? 1 : 2;
+        if (known == 1)
             return true;
     }
     return false;

@@ -34,9 +34,10 @@ private:
     QString m_pattern;
     bool m_hasAnchor = false;
     unsigned char m_anchorUpper = 0, m_anchorLower = 0;
-    // Code points below U+10000 that are not ASCII but whose upper case holds
-    // ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...), for this locale.
-    const std::vector<bool>* m_toAscii = nullptr;
+    // Whether a code point below U+10000 that is not ASCII upper-cases to
+    // something holding ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...)
+    // under this locale; learnt as the characters are met (shared by matchers).
+    std::vector<signed char>* m_toAscii = nullptr;
 };
 
 // The keys of the notes that match, in the map's iteration order.

@@ -90,7 +90,6 @@ void BM_SearchFindsNothing(benchmark::State& state)
     const NotesMap& map = notes(int(state.range(0)));
     const QLocale fr(QLocale::French, QLocale::France);
     const NoteTextMatcher matcher("rendez-vous au zoo", fr);
-    NoteTextMatcher("warm-up", fr); // the locale's table of characters is built once per process
     for (auto _ : state) {
         if (!FindMatchingNotes(map, matcher).empty())
             state.SkipWithError("the search found something");

@@ -125,9 +125,8 @@ private:
             count += qobject_cast<CNote*>(w) && w->isVisible();
         mostAtOnce = std::max(mostAtOnce, count);
         CNote* note = Shown<CNote>();
-        if (!note || note == m_last)
+        if (!note)
             return;
-        m_last = note;
         keys.push_back(note->key());
         editable.push_back(note->control(CNote::IDC_TEXT)->isEnabled());
         if (m_act)
@@ -137,7 +136,6 @@ private:
     }
     std::function<void(CNote&)> m_act;
     QTimer m_timer;
-    CNote* m_last = nullptr;
 };
 
 std::vector<std::string> NoteCells(const CListeNotes& list)
@@ -457,18 +455,24 @@ void WhenSearchOpens(const std::string& typed, bool ok, int* shownLength = nullp
     QTimer::singleShot(0, [typed, ok, shownLength] {
         CRech* dialog = Shown<CRech>();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->edit()->text().isEmpty()) << "the search box opens empty";
-        ClickAt(dialog->edit());
-        QTest::keyClicks(dialog->edit(), QString::fromStdString(typed));
-        SaveScreenshot(*dialog, "search");
-        if (shownLength)
-            *shownLength = int(dialog->edit()->text().size());
-        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
-        for (QPushButton* b : buttons) {
-            const int id = b->property("controlId").toInt();
-            if (id == (ok ? 1 : 2))
-                ClickAt(b);
-        }
+        [&] {
+            EXPECT_TRUE(dialog->edit()->text().isEmpty()) << "the search box opens empty";
+            ClickAt(dialog->edit());
+            QTest::keyClicks(dialog->edit(), QString::fromStdString(typed));
+            SaveScreenshot(*dialog, "search");
+            if (shownLength)
+                *shownLength = int(dialog->edit()->text().size());
+            for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
+                if (b->property("controlId").toInt() == (ok ? 1 : 2)) {
+                    ClickAt(b);
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << (ok ? "OK" : "Cancel");
+        }();
+        // A failed click must not leave the test waiting on the dialog.
+        if (Shown<CRech>() == dialog)
+            dialog->done(QDialog::Rejected);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "notes/NotesMap.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 CRech::CRech(QWidget* parent) : ResourceDialog(IDD, parent)
 {
@@ -15,6 +16,10 @@ CRech::CRech(QWidget* parent) : ResourceDialog(IDD, parent)
         m_edit->clear();
         m_edit->setMaxLength(kMaxLength);
     }
+    if (auto* ok = control<QPushButton>(IDC_OK))
+        connect(ok, &QPushButton::clicked, this, &CRech::accept);
+    if (auto* cancel = control<QPushButton>(IDC_CANCEL))
+        connect(cancel, &QPushButton::clicked, this, &CRech::reject);
 }
 
 void CRech::accept()

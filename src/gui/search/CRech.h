@@ -11,7 +11,7 @@ class QLineEdit;
 class CRech : public ResourceDialog {
     Q_OBJECT
 public:
-    enum { IDD = 278, IDC_TEXT = 1114, kMaxLength = 100 };
+    enum { IDD = 278, IDC_TEXT = 1114, IDC_OK = 1, IDC_CANCEL = 2, kMaxLength = 100 };
 
     explicit CRech(QWidget* parent = nullptr);
 
