@@ -4,7 +4,6 @@
 #include "core/Globals.h"
 #include "notes/NotesMap.h"
 
-#include <QCollator>
 
 #include <algorithm>
 #include <numeric>
@@ -18,20 +17,53 @@ int CompareAlarms(const DateTime& a, const DateTime& b)
     return 0;
 }
 
+namespace {
+constexpr int kKeysPerSlice = 1000;
+}
+
 NotesListModel::NotesListModel(const NotesMap& notes, QObject* parent)
     : QAbstractTableModel(parent), m_notes(notes)
 {
+    m_keyMaker.setInterval(0);
+    connect(&m_keyMaker, &QTimer::timeout, this, [this] {
+        if (makeTextKeys(kKeysPerSlice))
+            m_keyMaker.stop();
+    });
+}
+
+bool NotesListModel::makeTextKeys(int budget)
+{
+    if (!m_collator) {
+        m_collator.emplace(m_locale);
+        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        m_collator->setNumericMode(false);
+        m_collator->setIgnorePunctuation(false);
+    }
+    static const std::string kNoText;
+    for (; m_keysFrom < m_rows.size(); ++m_keysFrom) {
+        Row& row = m_rows[m_keysFrom];
+        if (row.textKey)
+            continue;
+        if (budget-- == 0)
+            return false;
+        const CAlarm* note = m_notes.find(row.key);
+        const std::string& text = note ? note->m_text : kNoText;
+        row.textKey = m_collator->sortKey(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
+    return true;
 }
 
 void NotesListModel::fill(int sortColumn)
 {
     beginResetModel();
     m_locale = QLocale();
+    m_collator.reset();
+    m_keysFrom = 0;
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rows.reserve(m_notes.size());
     for (const auto& [key, note] : m_notes)
-        m_rows.push_back(Row{key, note.m_alarm});
+        m_rows.push_back(Row{key, note.m_alarm, std::nullopt});
     const bool ascending = g_listSortAscending[sortColumn == NoteColumn ? 0 : 1] != 0;
     std::vector<int> order = sortColumn == NoteColumn ? textOrder(ascending) : dateOrder(ascending);
     std::vector<Row> sorted;
@@ -40,6 +72,7 @@ void NotesListModel::fill(int sortColumn)
         sorted.push_back(std::move(m_rows[i]));
     m_rows = std::move(sorted);
     endResetModel();
+    m_keyMaker.start();
 }
 
 void NotesListModel::toggleSort(int column)
@@ -67,27 +100,15 @@ std::vector<int> NotesListModel::dateOrder(bool ascending) const
     return order;
 }
 
-std::vector<int> NotesListModel::textOrder(bool ascending) const
+std::vector<int> NotesListModel::textOrder(bool ascending)
 {
     // The whole texts, not the cut ones the cells show, without case under the
-    // user's locale. The collation keys live for this sort only: the list keeps
-    // nothing of the texts between sorts.
-    QCollator collator(m_locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    collator.setIgnorePunctuation(false);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(m_rows.size());
-    static const std::string kNoText;
-    for (const Row& row : m_rows) {
-        const CAlarm* note = m_notes.find(row.key);
-        const std::string& text = note ? note->m_text : kNoText;
-        keys.push_back(collator.sortKey(QString::fromUtf8(text.data(), qsizetype(text.size()))));
-    }
+    // user's locale.
+    makeTextKeys(-1);
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = keys[a].compare(keys[b]);
+        const int c = m_rows[a].textKey->compare(*m_rows[b].textKey);
         return ascending ? c < 0 : c > 0;
     });
     return order;
@@ -104,6 +125,7 @@ void NotesListModel::applyOrder(const std::vector<int>& order)
         sorted.push_back(std::move(m_rows[order[i]]));
     }
     m_rows = std::move(sorted);
+    m_keysFrom = 0; // rows with a key moved: the background maker looks again from the top
     // The selection and the current row stay on the notes they were on.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

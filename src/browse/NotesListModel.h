@@ -7,12 +7,20 @@
 //
 // Row i's key is rowKey(i) after every fill and every sort: the rows carry
 // their keys with them when they move.
+//
+// The Note column's order needs a collation key per text; making them takes
+// most of a sort on 100,000 notes, so after each fill they are made in the
+// background, a slice at a time while the event loop is idle, and a click on
+// "Note" only finishes what is left. They are dropped at the next fill.
 
 #include "core/DateTime.h"
 
 #include <QAbstractTableModel>
+#include <QCollator>
+#include <QTimer>
 #include <QLocale>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,15 +57,23 @@ private:
     struct Row {
         std::string key;
         DateTime alarm;
+        // The text's collation key, made once per fill for the Note column's order.
+        std::optional<QCollatorSortKey> textKey;
     };
+    // Makes the text keys still missing, at most 'budget' of them (all when
+    // negative). True when every row has its key.
+    bool makeTextKeys(int budget);
     // order[i] = the row that goes to place i.
-    std::vector<int> textOrder(bool ascending) const;
+    std::vector<int> textOrder(bool ascending);
     std::vector<int> dateOrder(bool ascending) const;
     void applyOrder(const std::vector<int>& order);
 
     const NotesMap& m_notes;
     std::vector<Row> m_rows;
     QLocale m_locale;
+    std::optional<QCollator> m_collator;
+    size_t m_keysFrom = 0;   // rows before this one have their text key
+    QTimer m_keyMaker;       // makes the text keys in the background after a fill
 };
 
 // The order of two alarms: by instant, then by status, so that the order is

@@ -3,6 +3,8 @@
 #include "notes/NotesMap.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -33,8 +35,10 @@ bool UpperHoldsAscii(char32_t c, const QLocale& locale)
     return std::any_of(upper.begin(), upper.end(), [](QChar u) { return u.unicode() < 0x80; });
 }
 
-// Rarest first in French and English texts; characters not listed are rarer still.
-constexpr std::string_view kCommonAscii = "ESAINTRULODCMPVGBFHQYXJKWZ";
+unsigned char AsciiLower(unsigned char c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+}
 
 } // namespace
 
@@ -42,52 +46,93 @@ NoteTextMatcher::NoteTextMatcher(std::string_view searchText, const QLocale& loc
     : m_locale(locale),
       m_pattern(LocaleUpper(QString::fromUtf8(searchText.data(), qsizetype(searchText.size())), locale))
 {
-    if (m_pattern.isEmpty())
-        return;
-    // The least common ASCII character of the pattern anchors the quick test.
-    int bestRank = -1;
+    // The longest run of ASCII characters of the pattern.
+    std::string run;
     for (QChar c : m_pattern) {
-        const char16_t u = c.unicode();
-        if (u >= 0x80 || u == ' ')
-            continue;
-        const size_t at = kCommonAscii.find(char(u));
-        const int rank = at == std::string_view::npos ? 100 : int(at);
-        if (rank > bestRank) {
-            bestRank = rank;
-            m_anchorUpper = static_cast<unsigned char>(u);
+        if (c.unicode() < 0x80) {
+            run += char(AsciiLower(static_cast<unsigned char>(c.unicode())));
+            if (run.size() > m_run.size())
+                m_run = run;
+        } else {
+            run.clear();
         }
     }
-    if (bestRank < 0)
+    if (m_run.empty())
         return;
-    m_hasAnchor = true;
-    m_anchorLower = (m_anchorUpper >= 'A' && m_anchorUpper <= 'Z') ? m_anchorUpper + ('a' - 'A') : m_anchorUpper;
     m_toAscii = &UpperToAsciiTable(m_locale);
+    // Its rarest character in French and English texts anchors the search for it.
+    constexpr std::string_view kCommonFirst = "esaintrulodcmpvgbfhqyxjkwz";
+    size_t bestRank = 0;
+    for (size_t i = 0; i < m_run.size(); ++i) {
+        const size_t at = kCommonFirst.find(m_run[i]);
+        const size_t rank = at == std::string_view::npos ? kCommonFirst.size() + 1 : at + 1;
+        if (rank > bestRank) {
+            bestRank = rank;
+            m_anchorAt = i;
+        }
+    }
 }
 
-bool NoteTextMatcher::mayMatch(std::string_view noteText) const
+bool NoteTextMatcher::holdsRun(std::string_view noteText) const
 {
-    if (!m_hasAnchor)
-        return true;
+    // Non-ASCII bytes never equal an ASCII one, so the run is found in the UTF-8
+    // bytes: look for its rarest character in either case, then compare around it.
+    const auto* text = reinterpret_cast<const unsigned char*>(noteText.data());
+    const size_t n = noteText.size(), m = m_run.size();
+    if (m > n)
+        return false;
+    const unsigned char lower = static_cast<unsigned char>(m_run[m_anchorAt]);
+    const unsigned char upper = lower >= 'a' && lower <= 'z' ? lower - ('a' - 'A') : lower;
+    const unsigned char* from = text + m_anchorAt;
+    const unsigned char* last = text + (n - m) + m_anchorAt; // last place the anchor may stand
+    while (from <= last) {
+        const size_t left = size_t(last - from) + 1;
+        const auto* a = static_cast<const unsigned char*>(std::memchr(from, lower, left));
+        const auto* b = upper != lower ? static_cast<const unsigned char*>(std::memchr(from, upper, a ? size_t(a - from) : left))
+                                       : nullptr;
+        const unsigned char* at = b ? b : a;
+        if (!at)
+            return false;
+        const unsigned char* start = at - m_anchorAt;
+        size_t j = 0;
+        while (j < m && AsciiLower(start[j]) == static_cast<unsigned char>(m_run[j]))
+            ++j;
+        if (j == m)
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
+bool NoteTextMatcher::holdsCharacterUpperToAscii(std::string_view noteText) const
+{
     const auto* p = reinterpret_cast<const unsigned char*>(noteText.data());
     const auto* end = p + noteText.size();
     std::vector<signed char>& toAscii = *m_toAscii;
     while (p < end) {
+        // Eight ASCII bytes at a time.
+        if (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char b = *p;
-        if (b < 0x80) {
-            if (b == m_anchorUpper || b == m_anchorLower)
-                return true;
+        char32_t c;
+        if (b < 0xC0) {
             ++p;
             continue;
         }
-        char32_t c;
-        if (b >= 0xC0 && b < 0xE0 && end - p >= 2) {
+        if (b < 0xE0 && end - p >= 2) {
             c = char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
             p += 2;
         } else if (b >= 0xE0 && b < 0xF0 && end - p >= 3) {
             c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
             p += 3;
         } else {
-            // Continuation bytes and characters beyond U+FFFF: none of them upper-cases to ASCII.
+            // Characters beyond U+FFFF: none of them upper-cases to ASCII.
             ++p;
             continue;
         }
@@ -98,6 +143,11 @@ bool NoteTextMatcher::mayMatch(std::string_view noteText) const
             return true;
     }
     return false;
+}
+
+bool NoteTextMatcher::mayMatch(std::string_view noteText) const
+{
+    return m_run.empty() || holdsRun(noteText) || holdsCharacterUpperToAscii(noteText);
 }
 
 bool NoteTextMatcher::matches(std::string_view noteText) const

@@ -25,15 +25,20 @@ public:
     bool matches(std::string_view noteText) const;
 
 private:
-    // A quick test that every match passes: the note holds a character whose
-    // upper case gives the anchor, the least common ASCII character of the
-    // upper-cased search text. Only notes that pass are upper-cased whole.
+    // A quick test that every match passes, on the note's bytes: the longest
+    // run of ASCII characters of the upper-cased search text occurs in the
+    // note without regard to ASCII case, or the note holds a character whose
+    // upper case holds ASCII (ß, ı, ﬁ...), which could make the run up. Only
+    // notes that pass are upper-cased whole.
     bool mayMatch(std::string_view noteText) const;
+    bool holdsRun(std::string_view noteText) const;
+    bool holdsCharacterUpperToAscii(std::string_view noteText) const;
 
     QLocale m_locale;
     QString m_pattern;
-    bool m_hasAnchor = false;
-    unsigned char m_anchorUpper = 0, m_anchorLower = 0;
+    std::string m_run;       // ASCII, lower case; empty: no quick test
+    size_t m_anchorAt = 0;   // its character looked for first
+
     // Whether a code point below U+10000 that is not ASCII upper-cases to
     // something holding ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...)
     // under this locale; learnt as the characters are met (shared by matchers).

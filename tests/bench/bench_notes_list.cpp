@@ -11,6 +11,7 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -52,7 +53,8 @@ void BM_ListFirstRowsShown(benchmark::State& state)
     }
 }
 
-// A click on a heading: the rows re-sorted on that column and painted.
+// A click on a heading: the rows re-sorted on that column and painted, once the
+// list has been on screen for a moment (the text keys made in the background).
 void headingClicks(benchmark::State& state, int column)
 {
     NotesMap& map = mutableNotes(int(state.range(0)));
@@ -61,6 +63,10 @@ void headingClicks(benchmark::State& state, int column)
     list.FillList(0, NotesListModel::DateColumn);
     list.show();
     paintNow(list);
+    QElapsedTimer moment;
+    moment.start();
+    while (moment.elapsed() < 2000)
+        QCoreApplication::processEvents();
     for (auto _ : state) {
         emit list.listView()->header()->sectionClicked(column);
         paintNow(list);
@@ -68,6 +74,23 @@ void headingClicks(benchmark::State& state, int column)
 }
 void BM_ListResortDate(benchmark::State& state) { headingClicks(state, NotesListModel::DateColumn); }
 void BM_ListResortNote(benchmark::State& state) { headingClicks(state, NotesListModel::NoteColumn); }
+
+// A click on "Note" at once after the fill: the text keys all made by the click.
+void BM_ListNoteClickAtOnce(benchmark::State& state)
+{
+    NotesMap& map = mutableNotes(int(state.range(0)));
+    FakePlatform platform;
+    CListeNotes list(platform, map);
+    list.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        list.FillList(0, NotesListModel::DateColumn);
+        paintNow(list);
+        state.ResumeTiming();
+        emit list.listView()->header()->sectionClicked(NotesListModel::NoteColumn);
+        paintNow(list);
+    }
+}
 
 // The rebuild of a list on screen, as after a note window closed.
 void BM_ListRefill(benchmark::State& state)
@@ -97,6 +120,20 @@ void BM_SearchFindsNothing(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Baseline of the scan: reading every byte of every note's text once.
+void BM_ReadEveryText(benchmark::State& state)
+{
+    const NotesMap& map = notes(int(state.range(0)));
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const auto& [key, note] : map)
+            for (char c : note.m_text)
+                sum += static_cast<unsigned char>(c);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // The same with a word every note may hold: most notes get upper-cased whole.
 void BM_SearchCommonLetters(benchmark::State& state)
 {
@@ -113,8 +150,10 @@ void BM_SearchCommonLetters(benchmark::State& state)
 BENCHMARK(BM_ListFirstRowsShown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListResortDate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListResortNote)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListNoteClickAtOnce)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListRefill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchFindsNothing)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEveryText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchCommonLetters)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
