@@ -8,6 +8,7 @@ pkgs=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth trayer xdotool x11-utils imagemagick poppler-utils
   fonts-dejavu-core alsa-utils libasound2-plugins
+  dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,12 +1,29 @@
+#include "core/AppPaths.h"
+#include "core/Session.h"
 #include "gui/app/CSabloApp.h"
+#include "gui/app/SingleInstance.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    // "/Embedding", "-Automation": the process ends at once, before any window or file.
+    if (CSabloApp::IsAutomationCommandLine(args)) return 0;
+
+    const SessionEnvironment session = SessionEnvironment::current();
+    if (!HasDisplay(session)) {
+        std::fprintf(stderr, "%s\n", kNoDisplayMessage);
+        return kNoDisplayExitStatus;
+    }
+    const std::string qtPlatform = PreferredQtPlatform(session);
+    if (!qtPlatform.empty()) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(qtPlatform));
+
     QApplication app(argc, argv);
     // The program lives in the tray: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -14,10 +31,15 @@ int main(int argc, char** argv)
 
     // Settings are read once, before anything else.
     LoadSettings(platform);
+
+    // One Sablo per user and data file: a second start tells the first one and ends.
+    CSabloApp sablo(platform);
+    SingleInstance instance(
+        InstanceSocketName(platform.loginName(), ComputeDataPaths(platform, SharedDataLocation(platform)).data));
+    if (instance.start([&sablo] { sablo.OnSecondStart(); }) == SingleInstance::Told) return 0;
+
     // No installer creates the registry key: the first start does.
     if (!platform.registryKeyExists()) platform.registryCreateKey();
 
-    std::vector<std::string> args(argv + 1, argv + argc);
-    CSabloApp sablo(platform);
     return sablo.InitInstance(args);
 }

@@ -1,7 +1,7 @@
 #include "alarm/AlarmWatch.h"
 
 #include "core/Globals.h"
-#include "notes/NoteCommands.h"
+#include "notes/NoteKeyClaim.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
@@ -69,39 +69,47 @@ void RemindPause(Platform& platform)
         g_pauseReminderTime = t1 + std::time_t(g_pauseReminderHours) * 3600;
 }
 
-// Walks the notes map in its iteration order and opens each due note. The note window may
-// store, move or delete any note while the walk waits in it, so the walk goes over a copy
-// of the keys and looks each note up again at its turn; the due test reads the clock afresh
-// for every note, since each window may have stayed open a long time.
-void OpenDueNotes(Platform& platform, NotesMap& notes, const RunNoteWindowFn& runNoteWindow,
+// Walks the notes map in its iteration order and opens each due note that has no window on
+// screen. The note window may store, move or delete any note while the walk waits in it, so
+// the walk goes over a copy of the keys and looks each note up again at its turn; the due
+// test reads the clock afresh for every note, since each window may have stayed open a long
+// time. Returns true when a window was opened.
+bool OpenDueNotes(Platform& platform, NotesMap& notes, const RunNoteWindowFn& runNoteWindow,
                   bool withSound, std::time_t t0)
 {
     if (!runNoteWindow)
-        return;
+        return false;
     // Most ticks find nothing due: the earliest alarm, kept until the map changes, tells
     // without walking the notes.
     if (!(EarliestAlarm(notes) < DateTime::fromTime(platform.now()).m_dt))
-        return;
+        return false;
 
+    bool opened = false;
     const std::vector<std::string> keys = notes.keys();
     for (const std::string& key : keys) {
-        const CAlarm* note = notes.find(key);
-        if (!note || !IsDue(*note, DateTime::fromTime(platform.now()).m_dt))
+        const CAlarm* found = notes.find(key);
+        if (!found || !IsDue(*found, DateTime::fromTime(platform.now()).m_dt) || NoteKeyOnScreen(key))
             continue;
-        g_viewMode = false;
-        HandOverNote(*note);
-        if (withSound && AlarmeSonore != 0 && !HasMusicMarker(note->m_text)) {
+        const CAlarm note = *found; // the window may remove or replace it
+        // The repetition belongs to the window on top; a window still on screen under this
+        // one (after its help button) gets its own back when this one closes.
+        const bool wasArmed = g_repeatArmed;
+        const std::time_t wasTime = g_repeatTime;
+        g_repeatArmed = false;
+        if (withSound && AlarmeSonore != 0 && !HasMusicMarker(note.m_text)) {
             PlayAlarmSound(platform);
             if (RepeteAlarme != 0) {
                 g_repeatArmed = true;
                 g_repeatTime = t0 + std::time_t(NbRepetition) * 60;
             }
         }
-        note = nullptr; // the window may remove or replace it
-        g_openExisting = true;
-        runNoteWindow();
-        g_openExisting = false;
+        opened = true;
+        runNoteWindow(note);
+        g_repeatArmed = wasArmed;
+        if (wasArmed)
+            g_repeatTime = wasTime;
     }
+    return opened;
 }
 
 void RepeatAlarm(Platform& platform, std::time_t t0, int minute, const RaiseNoteFn& raiseNote)
@@ -158,11 +166,16 @@ void AlarmWatchTick(Platform& platform, NotesMap& notes, const RunNoteWindowFn& 
     if (nameDayCheck)
         nameDayCheck(local.tm_mday, local.tm_hour, local.tm_min);
 
-    if (g_paused)
+    if (g_paused) {
         RemindPause(platform);
-    else if (!g_noteWindowOpen)
-        OpenDueNotes(platform, notes, runNoteWindow, true, t0);
-    else if (g_repeatArmed)
+        return;
+    }
+    // With no window on screen the repetition is never armed. A window whose help button
+    // cleared g_noteWindowOpen lets the walk open the due notes of other keys (its own note
+    // is on screen and stays closed to the walk); its own alarm sound keeps repeating at
+    // the ticks that open nothing.
+    const bool opened = !g_noteWindowOpen && OpenDueNotes(platform, notes, runNoteWindow, true, t0);
+    if (!opened && g_repeatArmed)
         RepeatAlarm(platform, t0, local.tm_min, raiseNote);
 }
 

@@ -7,17 +7,21 @@
 // (the name-day window, the pause reminder box, the note window). The process-wide flags
 // keep a second window of the same kind from opening: g_noteWindowOpen for note windows,
 // and a flag of this file for the pause reminder box (at most one reminder box is on screen;
-// ticks that come while it is open do nothing more in the paused branch).
+// ticks that come while it is open do nothing more in the paused branch). A note whose
+// window is on screen (its key claimed, see NoteKeyClaim.h) is never opened again, even
+// when g_noteWindowOpen was cleared under it (the help button, a window nested in it).
 
 #include <ctime>
 #include <functional>
 #include <string>
 
+class CAlarm;
 class NotesMap;
 class Platform;
 
-// Runs one note window modally for the note in g_currentNote (g_openExisting is set).
-using RunNoteWindowFn = std::function<void()>;
+// Runs one note window modally, editable, for the note (a copy: the window may change the
+// map). The opener sets the hand-over and the window's flags and puts them back afterwards.
+using RunNoteWindowFn = std::function<void(const CAlarm& note)>;
 // The daily name-day check, given the local day of the month, hour and minute.
 using NameDayCheckFn = std::function<void(int day, int hour, int minute)>;
 // Makes the note window on screen topmost again and shows it if it was hidden; false when

@@ -22,18 +22,6 @@ bool g_doubleClickSeen;
 int g_iconFrame;
 int g_trayIcon;
 
-int g_fetesActives;
-std::time_t g_heureFete;
-NoteRect g_listRect;
-unsigned noteColour;
-int AlarmeSonore, RepeteAlarme, NbRepetition, IconeAnimee, SonnerieHeure, DemiHeure, QuartHeure;
-bool isFrenchLocale;
-std::string alarmSoundPath, alarmSoundName;
-std::string chimeSoundPath, chimeSoundName;
-std::string backupFilePath, backupFileName;
-int Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche;
-int partTimeDays[7];
-
 namespace {
 struct Init { Init() { ResetGlobals(); } } init;
 }
@@ -62,23 +50,4 @@ void ResetGlobals()
     g_doubleClickSeen = false;
     g_iconFrame = 1;
     g_trayIcon = 0;
-
-    // Settings: the defaults of a start without Sablo.ini under a French locale.
-    g_fetesActives = 0;
-    g_heureFete = 0;
-    g_listRect = NoteRect{};
-    noteColour = 14811135;
-    AlarmeSonore = 1;
-    RepeteAlarme = 1;
-    NbRepetition = 5;
-    IconeAnimee = 1;
-    SonnerieHeure = 1;
-    DemiHeure = 0;
-    QuartHeure = 0;
-    isFrenchLocale = true;
-    alarmSoundPath = alarmSoundName = "Alarme.wav";
-    chimeSoundPath = chimeSoundName = "Carillon.wav";
-    backupFilePath = backupFileName = "Sablo.bak";
-    Lundi = Mardi = Mercredi = Jeudi = Vendredi = Samedi = Dimanche = 1;
-    for (int& d : partTimeDays) d = 1;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Process-wide state shared by the parts of the program, under its own names.
-// Everything here is plain data on the one GUI thread; ResetGlobals() puts it
-// back to its initial values (tests).
+// Everything here is plain data on the one GUI thread; ResetGlobals() puts the
+// flags back to their initial values, ResetSettings() the settings (tests).
 
 #include "core/DateTime.h"
 #include "core/NoteRect.h"
@@ -45,6 +45,8 @@ extern int g_iconFrame;          // 1
 extern int g_trayIcon;           // icon id last put into the tray (0 = none yet)
 
 // --- settings, filled once at start ---------------------------------------------
+// Defined, with their defaults, beside the settings table (settings/SettingsTable.cpp);
+// ResetSettings() puts them back.
 extern int g_fetesActives;
 extern std::time_t g_heureFete;
 extern NoteRect g_listRect;

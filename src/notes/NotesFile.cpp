@@ -63,10 +63,6 @@ namespace {
 // fixed fields. Bounds what a count may reserve.
 constexpr size_t kMinEntryBytes = 3 + 12 + 16 + 4;
 
-NotesFileFaultHook g_faultHook = nullptr;
-
-int injectedFault(const char* call) { return g_faultHook ? g_faultHook(call) : 0; }
-
 // Fast Windows-1252 <-> UTF-8 for the hot paths of loading and saving; the
 // mapping itself comes from the platform's Cp1252ToUtf8.
 struct Cp1252Table {
@@ -616,121 +612,7 @@ bool buildImage(const NotesMap& map, Sink& sink)
     return out.finish();
 }
 
-bool writeAll(int fd, const char* p, size_t left, int& err)
-{
-    while (left > 0) {
-        ssize_t n;
-        if (int e = injectedFault("write")) {
-            errno = e;
-            n = -1;
-        } else {
-            n = ::write(fd, p, left);
-        }
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool syncAndClose(int fd, int& err)
-{
-    int rc;
-    if (int e = injectedFault("fsync")) {
-        errno = e;
-        rc = -1;
-    } else {
-        rc = ::fsync(fd);
-    }
-    if (rc != 0) {
-        err = errno;
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        err = errno;
-        return false;
-    }
-    return true;
-}
-
-WriteResult failure(WriteResult::Status status, int err, const std::string& what)
-{
-    WriteResult r;
-    r.status = status;
-    r.error = err;
-    r.detail = what + ": " + std::strerror(err);
-    return r;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-void syncFolder(const std::string& path)
-{
-    const int dfd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-}
-
-// Writes an image straight into an open file.
-struct FileSink {
-    int fd;
-    int err = 0;
-    uint64_t written = 0;
-
-    bool operator()(const char* p, size_t n)
-    {
-        if (!writeAll(fd, p, n, err))
-            return false;
-        written += n;
-        return true;
-    }
-};
-
-WriteResult writeInPlace(const NotesMap& map, const std::string& path, OpenMode mode)
-{
-    int fd;
-    if (int e = injectedFault("open-in-place")) {
-        errno = e;
-        fd = -1;
-    } else {
-        const int flags = O_WRONLY | O_CLOEXEC | (mode == OpenMode::CreateIfMissing ? O_CREAT : 0);
-        fd = ::open(path.c_str(), flags, 0666);
-    }
-    if (fd < 0)
-        return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
-    FileSink sink{fd};
-    int err = 0;
-    if (!buildImage(map, sink) || ::ftruncate(fd, static_cast<off_t>(sink.written)) != 0) {
-        err = sink.err ? sink.err : errno;
-        ::close(fd);
-        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
-    }
-    if (!syncAndClose(fd, err))
-        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
-    WriteResult r;
-    r.inPlace = true;
-    return r;
-}
-
-bool folderNotWritable(int err) { return err == EACCES || err == EPERM || err == EROFS; }
-
 } // namespace
-
-void SetNotesFileFaultHook(NotesFileFaultHook hook) { g_faultHook = hook; }
 
 LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
 {
@@ -911,77 +793,9 @@ std::string SerializeNotes(const NotesMap& map)
 
 WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode)
 {
-    // Through a symbolic link the file it points to is replaced, not the link.
-    std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-    }
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (!exists) {
-        if (errno != ENOENT)
-            return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
-        if (mode == OpenMode::ExistingOnly)
-            return failure(WriteResult::CannotOpen, ENOENT, "cannot open " + path);
-    } else if (!S_ISREG(st.st_mode)) {
-        return failure(WriteResult::CannotOpen, EISDIR, "not a regular file: " + path);
-    } else if (::access(target.c_str(), W_OK) != 0) {
-        return failure(WriteResult::CannotOpen, errno, "cannot open " + path);
-    }
-
-    std::string temp;
-    int fd = -1;
-    static unsigned serial = 0;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-        if (int e = injectedFault("create")) {
-            errno = e;
-        } else {
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        }
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        if (folderNotWritable(errno))
-            return writeInPlace(map, target, mode);
-        return failure(WriteResult::WriteFailed, errno, "cannot create a file beside " + path);
-    }
-    if (exists) {
-        ::fchmod(fd, st.st_mode & 07777);
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Another owner cannot be given away without privileges; the mode is kept.
-        }
-    }
-
-    FileSink sink{fd};
-    if (!buildImage(map, sink)) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return failure(WriteResult::WriteFailed, sink.err, "cannot write " + path);
-    }
-    int err = 0;
-    if (!syncAndClose(fd, err)) {
-        ::unlink(temp.c_str());
-        return failure(WriteResult::WriteFailed, err, "cannot write " + path);
-    }
-    int rc;
-    if (int e = injectedFault("rename")) {
-        errno = e;
-        rc = -1;
-    } else {
-        rc = ::rename(temp.c_str(), target.c_str());
-    }
-    if (rc != 0) {
-        err = errno;
-        ::unlink(temp.c_str());
-        return failure(WriteResult::WriteFailed, err, "cannot replace " + path);
-    }
-    syncFolder(target);
-    return {};
+    AtomicWriteOptions options;
+    options.mode = mode;
+    return WriteFileAtomically(path, [&map](AtomicFileOutput& out) { return buildImage(map, out); }, options);
 }
 
 std::string KeepDamagedFileAside(const std::string& path, std::time_t now)
@@ -1012,6 +826,8 @@ std::string KeepDamagedFileAside(const std::string& path, std::time_t now)
         ::close(in);
         return {};
     }
+    // Written through the save's output, so the write fault of tests reaches it.
+    AtomicFileOutput sink(out);
     bool ok = true;
     char buf[65536];
     for (;;) {
@@ -1024,17 +840,15 @@ std::string KeepDamagedFileAside(const std::string& path, std::time_t now)
             ok = false;
             break;
         }
-        int err = 0;
-        if (!writeAll(out, buf, static_cast<size_t>(n), err)) {
+        if (!sink.write(buf, static_cast<size_t>(n))) {
             ok = false;
             break;
         }
     }
     ::close(in);
-    int err = 0;
-    if (!ok)
-        ::close(out);
-    if (!ok || !syncAndClose(out, err)) {
+    ok = ok && ::fsync(out) == 0;
+    ok = ::close(out) == 0 && ok;
+    if (!ok) {
         ::unlink(copy.c_str());
         return {};
     }

@@ -3,6 +3,7 @@
 // in NotesFile.cpp).
 
 #include "notes/NotesMap.h"
+#include "platform/AtomicFile.h"
 
 #include <cstdint>
 #include <ctime>
@@ -41,35 +42,17 @@ std::string LoadErrorMessage(const LoadResult& result, const std::string& path);
 // The whole file image of the map.
 std::string SerializeNotes(const NotesMap& map);
 
-enum class OpenMode {
-    CreateIfMissing, // saving a note: a missing file is created
-    ExistingOnly,    // deleting a note: the file must already exist
-};
-
-struct WriteResult {
-    enum Status { Ok, CannotOpen, WriteFailed };
-    Status status = Ok;
-    int error = 0;          // errno of the failing call
-    bool inPlace = false;   // the folder was not writable: the file was rewritten where it lies
-    std::string detail;     // English
-
-    bool ok() const { return status == Ok; }
-};
-
-// Writes the whole map. The file is replaced atomically: a new file is written
-// beside it, flushed to disk and renamed over the old one, keeping the old
-// file's permissions, so a failure at any point leaves the old file whole. Only
-// where the folder is not writable is the file rewritten in place. A file that
-// exists but is not writable is CannotOpen (nothing is written).
+// Writes the whole map through the shared atomic writer (platform/AtomicFile.h):
+// a new file is written beside the old one, flushed to disk and renamed over
+// it, keeping the old file's permissions, so a failure at any point leaves the
+// old file whole; only where the folder refuses new files is the file
+// rewritten in place. A file that exists but is not writable is CannotOpen
+// (nothing is written). Tests make its system calls fail with
+// SetFileWriteFaultHook.
+using WriteResult = FileWriteResult;
 WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode);
 
 // Copies a file that failed to load to "<path>.damaged-YYYYMMDD-HHMMSS" (local
 // time of now), or with "-2", "-3"... added when that name is taken. Returns the
 // copy's path, or "" when the copy could not be made.
 std::string KeepDamagedFileAside(const std::string& path, std::time_t now);
-
-// Fault injection for tests: when set, called before the writer's system calls
-// with their name ("create", "write", "fsync", "rename", "open-in-place"); a
-// non-zero return makes that call fail with that errno.
-using NotesFileFaultHook = int (*)(const char* call);
-void SetNotesFileFaultHook(NotesFileFaultHook hook);

@@ -1,12 +1,14 @@
 #include "platform/FileOps.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -24,18 +26,6 @@ bool pathPresent(const fs::path& p)
     std::error_code ec;
     // A dangling symbolic link still occupies the name.
     return fs::exists(fs::symlink_status(p, ec));
-}
-
-fs::path uniqueSibling(const fs::path& target)
-{
-    static std::mt19937 rng{std::random_device{}()};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        fs::path candidate = target;
-        candidate += ".tmp" + std::to_string(rng() % 1000000);
-        if (!pathPresent(candidate))
-            return candidate;
-    }
-    return {};
 }
 
 // Copies to a name that did not exist; removes the partial file when the copy fails.
@@ -60,31 +50,40 @@ bool FileOps::copyFile(const std::string& from, const std::string& to, bool fail
 {
     if (from.empty() || to.empty() || !isRegularFile(from))
         return false;
-    fs::path target(to);
+    if (failIfExists)
+        return copyToNewName(from, to);
     std::error_code ec;
-    if (failIfExists || !pathPresent(target))
-        return copyToNewName(from, target);
+    if (pathPresent(to) && fs::equivalent(from, to, ec))
+        return true; // onto itself: already a copy (and a rewrite in place would empty it)
 
-    // Copy over an existing file: write through a symbolic link, never replace a folder.
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        fs::path real = fs::canonical(target, ec);
-        if (ec)
-            return false;
-        target = real;
-    }
-    if (!isRegularFile(target))
+    // Replaced as a whole, through a symbolic link, never over a folder.
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (in < 0)
         return false;
-    if (fs::equivalent(from, target, ec))
-        return true;
-
-    fs::path temp = uniqueSibling(target);
-    if (!temp.empty() && copyToNewName(from, temp)) {
-        if (::rename(temp.c_str(), target.c_str()) == 0)
-            return true;
-        fs::remove(temp, ec);
+    if (::fstat(in, &st) != 0) {
+        ::close(in);
+        return false;
     }
-    // The folder refuses new files: write over the target in place.
-    return fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec) && !ec;
+    AtomicWriteOptions options;
+    options.newFileMode = st.st_mode & 0777; // a new copy has the source's permissions
+    options.modified = &st.st_mtim;          // like the original copy, keeps the source's time
+    const bool ok = WriteFileAtomically(to, [in, &from](AtomicFileOutput& out) {
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = ::read(in, buf, sizeof buf);
+            if (n == 0)
+                return true;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return out.fail(errno, "cannot read " + from);
+            if (!out.write(buf, static_cast<std::size_t>(n)))
+                return false;
+        }
+    }, options).ok();
+    ::close(in);
+    return ok;
 }
 
 bool FileOps::moveFile(const std::string& from, const std::string& to)

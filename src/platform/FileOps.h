@@ -5,9 +5,10 @@
 
 class FileOps {
 public:
-    // Copies a file. With failIfExists the copy fails when 'to' exists; otherwise an existing
-    // target is replaced as a whole (new file beside it, then rename), so a failed copy leaves
-    // the old target intact.
+    // Copies a file, keeping its modification time. With failIfExists the copy fails when 'to'
+    // exists; otherwise the target is saved by the atomic writer (platform/AtomicFile.h), so a
+    // failed copy leaves the old target intact (and keeps its permissions); a target that is
+    // read-only or not a file is left alone.
     static bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
     // Moves a file or folder; never replaces anything: fails when 'to' exists or 'from' does not.
     static bool moveFile(const std::string& from, const std::string& to);

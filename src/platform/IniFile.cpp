@@ -5,12 +5,10 @@
 #include <QChar>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -91,19 +89,6 @@ IniFileStamp stampOf(const struct stat& st)
     s.mtimeNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     s.ctimeNs = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
-}
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 } // namespace
@@ -348,52 +333,6 @@ IniRead ReadIniBytes(const std::string& path)
     }
     ::close(fd);
     return r;
-}
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes)
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (fs::is_symlink(target, ec)) {
-        const fs::path real = fs::canonical(target, ec);
-        if (!ec) target = real;
-    }
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-
-    struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0666;
-
-    static std::atomic<unsigned> counter{0};
-    const fs::path tmp = target.parent_path()
-        / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-"
-           + std::to_string(counter++));
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        // A folder we may not create files in but a file we may write: write in
-        // place, the only way left.
-        if (!exists) return false;
-        const int direct = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (direct < 0) return false;
-        const bool ok = writeAll(direct, bytes) && ::fsync(direct) == 0;
-        return ::close(direct) == 0 && ok;
-    }
-    if (exists) (void)::fchmod(fd, mode);  // the umask may have narrowed it
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    const std::string dir = target.has_parent_path() ? target.parent_path().string() : ".";
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return true;
 }
 
 // --- values ----------------------------------------------------------------------

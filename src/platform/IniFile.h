@@ -99,11 +99,6 @@ IniRead ReadIniBytes(const std::string& path);
 // Identity of the file now (size, time, inode); nullopt when it is missing.
 std::optional<IniFileStamp> StatIniFile(const std::string& path);
 
-// Replaces the file as a whole: a new file beside it, flushed, renamed over the
-// old one (a crash leaves the old or the new file, never half of one). Creates
-// the folder. Follows a symbolic link to the real file; keeps its permissions.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
-
 // --- values ----------------------------------------------------------------------
 
 // The integer at the start of a profile value: spaces, an optional sign, then

@@ -64,6 +64,9 @@ public:
     // --- where things are ----------------------------------------------------
     // Folder standing for the Windows directory (holds Sablo.ini), no trailing slash.
     virtual std::string windowsDir() const = 0;
+    // Folder for the user's own data files when the program is installed:
+    // $XDG_DATA_HOME/sablo (default ~/.local/share/sablo), no trailing slash.
+    virtual std::string userDataDir() const = 0;
     // Full path of the running program (e.g. /opt/sablo/Sablo).
     virtual std::string programPath() const = 0;
     // Folder standing for drive X:, no trailing slash.

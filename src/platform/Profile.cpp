@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 #include "platform/Platform.h"
 
@@ -95,7 +96,9 @@ bool WritePrivateProfileString(const Platform& platform, const std::string& sect
     if (r.status == IniLoad::Unreadable) return false;  // never replace what we could not read
     IniFile ini(std::move(r.bytes));
     if (!ini.setValue(section, key, value)) return false;
-    const bool ok = WriteFileAtomically(path, ini.bytes());
+    AtomicWriteOptions options;
+    options.createFolder = true;
+    const bool ok = WriteFileAtomically(path, ini.bytes(), options).ok();
     std::lock_guard lock(g_cacheMutex);
     g_cache.erase(path);
     return ok;

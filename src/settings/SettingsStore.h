@@ -1,8 +1,10 @@
 #pragma once
-// The settings store: every persisted setting lives in "Sablo.ini" (in the
-// platform's Windows-directory stand-in). LoadSettings fills the settings
-// variables of app/Globals.h once at start; the property pages write one key
-// per call with the WriteSetting* functions.
+// The settings store: every persisted setting lives in "Sablo.ini" (in the platform's
+// Windows-directory stand-in), one row each in settings/SettingsTable.h. LoadSettings fills
+// the settings variables of core/Globals.h once at start; the property pages and the notes
+// list write one key per call with WriteSetting.
+
+#include "settings/SettingsTable.h"
 
 #include <string>
 
@@ -10,9 +12,19 @@ class Platform;
 
 inline constexpr const char* kSettingsFile = "Sablo.ini";
 
-// Reads every setting, in the start-up order, with its default for a missing
-// key. Shows and reports nothing.
+// Reads every setting, in the start-up order, with its default for a missing key.
+// Shows and reports nothing.
 void LoadSettings(const Platform& platform);
+
+// One key each: a flag as "1"/"0" (any non-zero value is on), an integer in decimal with a
+// leading '-' when negative, a text unchanged. The variable in memory is left alone: each
+// caller decides when its change takes effect. False when the file could not be written.
+bool WriteSetting(const Platform& platform, SettingId id, int value);
+bool WriteSetting(const Platform& platform, SettingId id, const std::string& value);
+
+// The key as the file holds it now (the text default when missing); for the keys read
+// afresh at each use.
+int ReadSettingInt(const Platform& platform, SettingId id);
 
 // True when the language part of a locale name is French. The language part
 // is the text before the first '_', '-', '.', '@' or ':'; it is French when it
@@ -28,12 +40,3 @@ std::string FileTitle(const std::string& path);
 // Shared data location: the upper-cased login name begins with "DORED", or
 // [Multi] X in Sablo.ini reads non-zero. The file is read at each call.
 bool SharedDataLocation(const Platform& platform);
-
-// One key each. A flag as "1"/"0", an integer in decimal with a leading '-'
-// when negative, a text unchanged. False when the file could not be written.
-bool WriteSettingFlag(const Platform& platform, const std::string& section, const std::string& key,
-                      bool on);
-bool WriteSettingInt(const Platform& platform, const std::string& section, const std::string& key,
-                     int value);
-bool WriteSettingString(const Platform& platform, const std::string& section, const std::string& key,
-                        const std::string& value);

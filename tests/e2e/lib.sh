@@ -3,7 +3,7 @@
 
 # e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray host when it is not
 # there yet; then copies the program into a fresh folder $work (its data file lies beside it),
-# with settings and drive X: in there too, and sets $bin and $ARTEFACTS.
+# with settings, drive X: and the runtime folder in there too, and sets $bin and $ARTEFACTS.
 e2e_begin() {
     local name=$1 script=$2
     shift 2
@@ -17,6 +17,9 @@ e2e_begin() {
     trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
     cp "$bin/Sablo" "$work/Sablo"
     export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
+    # The socket and lock of "one Sablo at a time" go here, and go with the test.
+    export XDG_RUNTIME_DIR="$work/run"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
 
 fail() { echo "FAIL: $*" >&2; shot "failure"; exit 1; }
@@ -84,4 +87,36 @@ quit_through_menu() {
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
     wait "$pid" || fail "exit status $?"
+}
+
+# save_new_note ICON TEXT: a double click on the icon opens a note window; TEXT is typed
+# into it and saved with its first bitmap button (the disk).
+save_new_note() {
+    local note=""
+    click_window "$1" 1 2
+    for _ in $(seq 50); do
+        note=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1) && [ -n "$note" ] && break
+        sleep 0.1
+    done
+    [ -n "$note" ] || fail "no note window after a double click"
+    eval "$(xdotool getwindowgeometry --shell "$note")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
+    sleep 0.2
+    xdotool type --delay 20 "$2"
+    xdotool mousemove $((X + 12)) $((Y + 10)) click 1
+}
+
+# The number of icons docked in the tray (children of trayer's panel at least 8x8).
+docked_icons() {
+    local panel child geo n=0
+    panel=$(xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | head -n1)
+    [ -n "$panel" ] || { echo 0; return; }
+    for child in $(xwininfo -children -id "$panel" 2>/dev/null | awk '/^ +0x/{print $1}'); do
+        geo=$(xwininfo -id "$child" 2>/dev/null) || continue
+        [ "$(awk '/Map State:/{print $3}' <<<"$geo")" = IsViewable ] || continue
+        if [ "$(awk '/Width:/{print $2}' <<<"$geo")" -ge 8 ] && [ "$(awk '/Height:/{print $2}' <<<"$geo")" -ge 8 ]; then
+            n=$((n + 1))
+        fi
+    done
+    echo "$n"
 }

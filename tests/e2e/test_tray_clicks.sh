@@ -37,6 +37,8 @@ for _ in $(seq 50); do [ -f "$work/Sablo.dat" ] && break; sleep 0.1; done
 [ -f "$work/Sablo.dat" ] || fail "saving did not write the data file"
 listing=$("$bin/sablo-notes" list "$work/Sablo.dat") || fail "sablo-notes could not read the file"
 grep -q $'\tAppeler le garage$' <<<"$listing" || fail "the note is not in the file: $listing"
+# The window closes after the file is written; clicks on the icon count again only then.
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 || break; sleep 0.1; done
 
 quit_through_menu "$icon"
 echo "PASS: double click, note saved, single click menu, quit"

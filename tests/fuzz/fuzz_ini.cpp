@@ -1,5 +1,6 @@
 // Arbitrary bytes as an INI file: parse, look keys up, write keys, and check
 // that a write keeps what it must keep.
+#include "platform/AtomicFile.h"
 #include "platform/IniFile.h"
 
 #include "platform/Cp1252.h"
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // to disk is slow).
     if (size % 16 != 0) return 0;
     IniFile copy(bytes);
-    if (copy.setValue("Multi", "X", "1") && WriteFileAtomically(tempPath(), copy.bytes())) {
+    if (copy.setValue("Multi", "X", "1") && WriteFileAtomically(tempPath(), copy.bytes()).ok()) {
         const IniRead r = ReadIniBytes(tempPath());
         check(r.status == IniLoad::Ok && r.bytes == copy.bytes());
         check(IniFile(r.bytes).value("multi", "x") == "1");

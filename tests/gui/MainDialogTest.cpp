@@ -1,6 +1,7 @@
 // Commands of the main dialog that run note windows.
 #include "gui/app/CSabloDlg.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -24,6 +25,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
     }
 

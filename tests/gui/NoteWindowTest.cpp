@@ -2,6 +2,7 @@
 // the data file in a temporary folder.
 
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
@@ -43,6 +44,16 @@ CNote* ShownNote()
     return found;
 }
 
+// The note window opened over outer (Duplicate), or null.
+CNote* NoteOver(const CNote* outer)
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* n = qobject_cast<CNote*>(w); n && n != outer && n->isVisible())
+            return n;
+    }
+    return nullptr;
+}
+
 bool Enabled(CNote& note, int id)
 {
     QWidget* w = note.control(id);
@@ -54,6 +65,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         ASSERT_TRUE(m_dir.isValid());
         m_platform.setProgramPath(folder() + "/Sablo");
         m_platform.setWindowsDir(folder());
@@ -62,9 +74,10 @@ protected:
     }
     void TearDown() override
     {
-        SetNotesFileFaultHook(nullptr);
+        SetFileWriteFaultHook(nullptr);
         CNote::SetMusicFileChooser({});
         ResetGlobals();
+        ResetSettings();
     }
 
     std::string folder() const { return m_dir.path().toStdString(); }
@@ -77,7 +90,8 @@ protected:
     };
     // Runs a note window; act is called once it is on screen. A window the
     // action leaves open is ended with Cancel, so a test never hangs.
-    Run run(const std::function<void(CNote&)>& act)
+    Run run(const std::function<void(CNote&)>& act, NoteWindowMode mode = NoteWindowMode::New,
+            const CAlarm* opened = nullptr)
     {
         Run r;
         QTimer::singleShot(0, [&] {
@@ -91,17 +105,15 @@ protected:
                 note->done(QDialog::Rejected);
             }
         });
-        r.result = RunNoteWindow(m_platform, m_notes);
+        r.result = RunNoteWindow(m_platform, m_notes, mode, opened);
         return r;
     }
 
-    // A note stored in the map and in the file, copied into the hand-over.
-    void openExisting(const CAlarm& note)
+    // A note stored in the map and in the file.
+    void store(const CAlarm& note)
     {
         m_notes[note.m_key] = note;
         ASSERT_TRUE(WriteNotesFile(m_notes, dataPath(), OpenMode::CreateIfMissing).ok());
-        g_currentNote = {note.m_text, note.m_alarm, note.m_key, note.m_rect, note.type(), note.count()};
-        g_openExisting = true;
     }
 
     NotesMap fileNotes() const
@@ -208,8 +220,9 @@ TEST_F(NoteWindowTest, RungNoteOpensAtItsPlaceWithoutItsBlocksAndStartsItsMusic)
     stored.m_alarm = DateTime(DateTime::fromFields(2026, 3, 12, 10, 0).m_dt - 600.0 / 86400.0);
     stored.m_text = "RDV: dentiste" + WarningBlock("Vous avez demandé à être prévenu(e) 10 Minute(s) avant.", -599) +
                     MusicBlock("/music/reveil.mp3");
-    openExisting(stored);
+    store(stored);
     CNote* seen = nullptr;
+    bool copyShown = false;
     const Run r = run([&](CNote& note) {
         seen = &note;
         EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "RDV: dentiste");
@@ -219,8 +232,30 @@ TEST_F(NoteWindowTest, RungNoteOpensAtItsPlaceWithoutItsBlocksAndStartsItsMusic)
         EXPECT_EQ(note.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
         EXPECT_EQ(note.frameGeometry().topLeft(), QPoint(60, 70));
         EXPECT_EQ(note.frameGeometry().size(), QSize(400, 400));
+        EXPECT_EQ(g_currentNote.text, "RDV: dentiste");
+        EXPECT_EQ(g_currentNote.alarm.hour(), 10);
+        EXPECT_EQ(g_currentNote.alarm.minute(), 0);
+        EXPECT_EQ(g_musicPath, "/music/reveil.mp3");
+        EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
+
+        // The hand-over no longer holds the blocks: a copy opened from it (Duplicate) shows
+        // no warning and starts no music.
+        m_platform.calls.clear();
+        QTimer::singleShot(0, [&] {
+            if (CNote* copy = NoteOver(&note)) {
+                copyShown = true;
+                EXPECT_EQ(copy->noteText(), "RDV: dentiste");
+                EXPECT_EQ(copy->control<QTimeEdit>(CNote::IDC_TIME)->text(), "10:00");
+                QTest::keyClick(copy, Qt::Key_Escape);
+            }
+        });
+        QTest::mouseClick(note.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
+        EXPECT_TRUE(std::none_of(m_platform.calls.begin(), m_platform.calls.end(),
+                                 [](const std::string& c) { return c.rfind("shellOpen", 0) == 0; }));
+        EXPECT_EQ(g_musicPath, "/music/reveil.mp3") << "the first window keeps its music";
         QTest::keyClick(&note, Qt::Key_Escape);
-    });
+    }, NoteWindowMode::Edit, &stored);
+    EXPECT_TRUE(copyShown);
     EXPECT_FALSE(r.leftOpen);
     EXPECT_EQ(r.result, QDialog::Rejected);
     ASSERT_EQ(m_platform.messages().size(), 1u);
@@ -228,22 +263,12 @@ TEST_F(NoteWindowTest, RungNoteOpensAtItsPlaceWithoutItsBlocksAndStartsItsMusic)
     EXPECT_EQ(m_platform.messages()[0].caption, "Sablo : Avertissement");
     EXPECT_EQ(m_platform.messages()[0].style, unsigned(MB_OK));
     EXPECT_EQ(m_platform.messages()[0].owner, seen);
-    EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
-    EXPECT_EQ(g_currentNote.text, "RDV: dentiste");
-    EXPECT_EQ(g_currentNote.alarm.hour(), 10);
-    EXPECT_EQ(g_currentNote.alarm.minute(), 0);
-    EXPECT_EQ(g_musicPath, "/music/reveil.mp3");
     // Escape changes nothing.
-    EXPECT_EQ(g_currentNote.key, stored.m_key);
     EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
-
-    // The hand-over no longer holds the blocks: a second window shows and starts nothing.
-    m_platform.calls.clear();
-    run([](CNote& note) { QTest::keyClick(&note, Qt::Key_Escape); });
-    EXPECT_EQ(m_platform.messages().size(), 1u);
-    EXPECT_TRUE(std::none_of(m_platform.calls.begin(), m_platform.calls.end(),
-                             [](const std::string& c) { return c.rfind("shellOpen", 0) == 0; }));
+    // The opener puts back what it found.
     EXPECT_EQ(g_musicPath, "");
+    EXPECT_EQ(g_currentNote.key, "");
+    EXPECT_EQ(g_currentNote.text, "");
 }
 
 TEST_F(NoteWindowTest, CloseBoxAsksBeforeDeleting)
@@ -252,10 +277,11 @@ TEST_F(NoteWindowTest, CloseBoxAsksBeforeDeleting)
     CAlarm other = SampleNote();
     other.m_key = "250101000000";
     m_notes[other.m_key] = other;
-    openExisting(SampleNote());
+    const CAlarm sample = SampleNote();
+    store(sample);
 
     m_platform.queueAnswer(IDNO);
-    Run r = run([](CNote& note) { note.close(); });
+    Run r = run([](CNote& note) { note.close(); }, NoteWindowMode::Edit, &sample);
     EXPECT_TRUE(r.leftOpen);
     ASSERT_EQ(m_platform.messages().size(), 1u);
     EXPECT_EQ(m_platform.messages()[0].text, question);
@@ -264,7 +290,7 @@ TEST_F(NoteWindowTest, CloseBoxAsksBeforeDeleting)
     EXPECT_EQ(fileNotes().size(), 2u);
 
     m_platform.queueAnswer(IDYES);
-    r = run([](CNote& note) { note.close(); });
+    r = run([](CNote& note) { note.close(); }, NoteWindowMode::Edit, &sample);
     EXPECT_FALSE(r.leftOpen);
     EXPECT_EQ(m_platform.messages().size(), 2u);
     EXPECT_EQ(m_notes.find(SampleNote().m_key), nullptr);
@@ -290,9 +316,9 @@ TEST_F(NoteWindowTest, ClosingAnEmptyNewNoteOrAViewedNoteAsksNothingAndAnUnsaved
     EXPECT_EQ(m_platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
 
-    openExisting(SampleNote());
-    g_viewMode = true;
-    r = run([](CNote& note) { note.close(); });
+    const CAlarm sample = SampleNote();
+    store(sample);
+    r = run([](CNote& note) { note.close(); }, NoteWindowMode::View, &sample);
     EXPECT_FALSE(r.leftOpen);
     EXPECT_EQ(m_platform.messages().size(), 1u);
     EXPECT_NE(fileNotes().find(SampleNote().m_key), nullptr);
@@ -300,8 +326,8 @@ TEST_F(NoteWindowTest, ClosingAnEmptyNewNoteOrAViewedNoteAsksNothingAndAnUnsaved
 
 TEST_F(NoteWindowTest, ReadOnlyModeDisablesEditingButNotHideHelpAndMusic)
 {
-    openExisting(SampleNote());
-    g_viewMode = true;
+    const CAlarm sample = SampleNote();
+    store(sample);
     m_platform.setClipboard("presse-papiers");
     run([](CNote& note) {
         for (int id : {CNote::IDC_DELAY, CNote::IDC_DATE, CNote::IDC_TIME, CNote::IDC_TYPE, CNote::IDC_TEXT,
@@ -310,7 +336,7 @@ TEST_F(NoteWindowTest, ReadOnlyModeDisablesEditingButNotHideHelpAndMusic)
             EXPECT_FALSE(Enabled(note, id)) << id;
         for (int id : {CNote::IDC_PIN, CNote::IDC_HELP, CNote::IDC_MUSIC})
             EXPECT_TRUE(Enabled(note, id)) << id;
-    });
+    }, NoteWindowMode::View, &sample);
 }
 
 TEST_F(NoteWindowTest, ControlRules)
@@ -399,36 +425,43 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     EXPECT_TRUE(m_notes.empty());
 
     // The write itself fails: the old record stays in map and file, and the
-    // hand-over key stays for the next save.
+    // window keeps the note's key for the next save, which then replaces it.
     m_platform.setProgramPath(folder() + "/Sablo");
     const CAlarm stored = SampleNote();
-    openExisting(stored);
-    SetNotesFileFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
-    r = run([](CNote& note) {
+    store(stored);
+    SetFileWriteFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
+    r = run([&](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "modifie ");
         QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
-    });
-    SetNotesFileFaultHook(nullptr);
-    EXPECT_TRUE(r.leftOpen);
-    ASSERT_EQ(m_platform.messages().size(), 2u);
-    EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
-    ASSERT_EQ(m_notes.size(), 1u);
-    EXPECT_EQ(*m_notes.find(stored.m_key), stored);
-    EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
-    EXPECT_EQ(g_currentNote.key, stored.m_key);
+        ASSERT_EQ(m_platform.messages().size(), 2u);
+        EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
+        ASSERT_EQ(m_notes.size(), 1u);
+        EXPECT_EQ(*m_notes.find(stored.m_key), stored);
+        EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
+        EXPECT_TRUE(note.ownsKey());
+
+        SetFileWriteFaultHook(nullptr);
+        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+    }, NoteWindowMode::Edit, &stored);
+    SetFileWriteFaultHook(nullptr);
+    EXPECT_FALSE(r.leftOpen);
+    const NotesMap saved = fileNotes();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_NE(saved.find(stored.m_key), nullptr);
+    EXPECT_EQ(saved.find(stored.m_key)->m_text, "modifie Rendez-vous\r\nchez le dentiste");
 }
 
 TEST_F(NoteWindowTest, NoteSavedOffEveryScreenOpensFullyOnTheNearest)
 {
     CAlarm stored = SampleNote();
     stored.m_rect = {9000, 7000, 9300, 7250};
-    openExisting(stored);
+    store(stored);
     run([](CNote& note) {
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_TRUE(screen.contains(note.frameGeometry())) << screen.width() << "x" << screen.height();
         EXPECT_EQ(note.frameGeometry().size(), QSize(300, 250));
-    });
+    }, NoteWindowMode::Edit, &stored);
 }
 
 TEST_F(NoteWindowTest, TextButtonsHideAndHelp)
@@ -496,15 +529,11 @@ TEST_F(NoteWindowTest, DuplicateGivesTwoNotesAndTheFirstKeepsItsMusic)
 {
     CAlarm stored = SampleNote();
     stored.m_text += MusicBlock("/music/reveil.mp3");
-    openExisting(stored);
+    store(stored);
     bool nestedActed = false;
     const Run r = run([&](CNote& outer) {
         QTimer::singleShot(0, [&] {
-            CNote* copy = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* n = qobject_cast<CNote*>(w); n && n != &outer && n->isVisible())
-                    copy = n;
-            }
+            CNote* copy = NoteOver(&outer);
             if (!copy)
                 return;
             nestedActed = true;
@@ -517,7 +546,7 @@ TEST_F(NoteWindowTest, DuplicateGivesTwoNotesAndTheFirstKeepsItsMusic)
         QTest::mouseClick(outer.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
         EXPECT_EQ(outer.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
         QTest::mouseClick(outer.control(CNote::IDC_SAVE), Qt::LeftButton);
-    });
+    }, NoteWindowMode::Edit, &stored);
     ASSERT_TRUE(nestedActed);
     EXPECT_EQ(r.result, QDialog::Accepted);
     EXPECT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "shellOpen|/music/reveil.mp3"), 1);
@@ -540,12 +569,12 @@ TEST_F(NoteWindowTest, EnglishResourcesShowTwelveHourTimeAndEnglishWarningCaptio
     CAlarm stored = SampleNote();
     stored.m_alarm = DateTime(DateTime::fromFields(2026, 3, 12, 9, 30).m_dt - 60.0 / 86400.0);
     stored.m_text = "Call" + WarningBlock("You asked to be warned 1 Minute(s) before.", -59);
-    openExisting(stored);
+    store(stored);
     QString shown, delay;
     run([&](CNote& note) {
         shown = note.control<QTimeEdit>(CNote::IDC_TIME)->text();
         delay = note.control<QTimeEdit>(CNote::IDC_DELAY)->text();
-    });
+    }, NoteWindowMode::Edit, &stored);
     ResetResourceModule();
     EXPECT_EQ(shown, "9:30 AM");
     EXPECT_EQ(delay, "0:00");

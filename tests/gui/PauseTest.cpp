@@ -1,6 +1,7 @@
 #include "alarm/AlarmWatch.h"
 #include "gui/pause/CPause.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
 #include "gui/widgets/UpDownControl.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         platform.setNow(DateTime::fromFields(2026, 6, 15, 14, 0, 0).toTime());
     }
 

@@ -1,6 +1,7 @@
 #include "gui/properties/CPreviewWnd.h"
 #include "alarm/Chime.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         IconeAnimee = 1;
         SonnerieHeure = 1;
         sheet.resize(200, 200);

@@ -2,11 +2,13 @@
 #include "gui/app/CSabloApp.h"
 #include "gui/app/CSabloDlg.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "notes/NotesFile.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
+#include "res/Strings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -55,6 +57,7 @@ protected:
         fs::create_directories(dir / "prog");
         fs::create_directories(dir / "config");
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
         ClearProfileCache();
         platform.setProgramPath((dir / "prog" / "Sablo").string());
@@ -267,6 +270,54 @@ TEST_F(Startup, AutomationCommandLineEndsAtOnce)
     CSabloApp app(platform);
     EXPECT_EQ(app.InitInstance({"/Embedding"}), 0);
     EXPECT_TRUE(platform.calls.empty());
+}
+
+TEST_F(Startup, InstalledProgramUsesTheUserDataFolderAndTheLanguageOfTheLocale)
+{
+    fs::create_directories(dir / "usr" / "bin");
+    fs::create_directories(dir / "usr" / "share" / "sablo");
+    fs::copy_file(fs::path(SABLO_BIN_DIR) / "en" / "res.dll", dir / "usr" / "share" / "sablo" / "res.dll");
+    platform.setProgramPath((dir / "usr" / "bin" / "Sablo").string());
+    platform.setUserDataDir((dir / "data" / "sablo").string());
+
+    // A French user: the built-in French resources; the data folder is made at the first start.
+    isFrenchLocale = true;
+    EXPECT_EQ(runApp(), 0);
+    EXPECT_FALSE(IsEnglishResources());
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "sablo"));
+
+    // Another language: the shipped English module; the notes are the user's own.
+    const std::string bytes = twoNotes();
+    writeFile(dir / "data" / "sablo" / "Sablo.dat", bytes);
+    ResetResourceModule();
+    isFrenchLocale = false;
+    runApp();
+    EXPECT_TRUE(IsEnglishResources());
+    EXPECT_EQ(notesAtStart, 2);
+    EXPECT_EQ(readFile(dir / "data" / "sablo" / "Sablo.bak"), bytes);
+    EXPECT_TRUE(fs::is_empty(dir / "usr" / "bin")) << "nothing is written beside the program";
+
+    // A module in the settings folder wins over the shipped one (here: French again).
+    ResetResourceModule();
+    writeFile(dir / "config" / "res.dll", readFile(fs::path(SABLO_SOURCE_DIR) / "src" / "res" / "Sablo.rcs"));
+    runApp();
+    EXPECT_FALSE(IsEnglishResources());
+    ResetResourceModule();
+}
+
+TEST_F(Startup, ASecondStartDoesWhatARightClickOnTheIconDoes)
+{
+    CSabloApp app(platform);
+    app.OnSecondStart();   // before the main dialog exists: nothing
+    EXPECT_TRUE(platform.messages().empty());
+    QTimer::singleShot(0, [&] {
+        app.OnSecondStart();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dlg = qobject_cast<CSabloDlg*>(w)) dlg->OnCommand(CSabloDlg::ID_QUIT);
+    });
+    EXPECT_EQ(app.InitInstance({}), 0);
+    ASSERT_EQ(platform.messages().size(), 1u);
+    EXPECT_EQ(platform.messages()[0].text, "Aucune note !");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Clicks on the tray icon and the commands that need no other window.
 #include "gui/app/CSabloDlg.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -19,6 +20,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         ResetResourceModule();
         platform.setDoubleClickMs(400);
         platform.setRegistryValue("email", "marie@example.org");

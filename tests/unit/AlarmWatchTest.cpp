@@ -1,5 +1,7 @@
 #include "alarm/AlarmWatch.h"
 #include "core/Globals.h"
+#include "notes/NoteKeyClaim.h"
+#include "settings/SettingsTable.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -29,6 +31,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         AlarmeSonore = 1;
         RepeteAlarme = 1;
         NbRepetition = 5;
@@ -49,18 +52,20 @@ protected:
 
     void Reschedule(const std::string& key, std::time_t alarm) { notes[key].m_alarm = DateTime::fromTime(alarm); }
 
-    // Stands for the note window run modally: it records what it opens, lets the test act
-    // while it is on screen (windowBody), then closes as the real window does.
+    // Stands for the opener and its note window run modally: it records what it opens, lets
+    // the test act while it is on screen (windowBody), then closes as the real window does.
     RunNoteWindowFn NoteWindow()
     {
-        return [this] {
-            EXPECT_TRUE(g_openExisting);
-            EXPECT_FALSE(g_viewMode);
-            opened.push_back({g_currentNote.key, platform.now(), platform.sounds().size(), g_repeatArmed});
+        return [this](const CAlarm& note) {
+            const CAlarm* stored = notes.find(note.m_key);
+            EXPECT_TRUE(stored && *stored == note) << "the walk hands over the note as stored";
+            opened.push_back({note.m_key, platform.now(), platform.sounds().size(), g_repeatArmed});
+            const auto onScreen = ClaimNoteKey(note.m_key);
+            const bool wasOpen = g_noteWindowOpen;
             g_noteWindowOpen = true;
             if (windowBody)
-                windowBody(g_currentNote.key);
-            g_noteWindowOpen = false;
+                windowBody(note.m_key);
+            g_noteWindowOpen = wasOpen;
             g_repeatArmed = false; // the window's destroy ends the repetition
         };
     }
@@ -91,16 +96,6 @@ TEST_F(AlarmWatchTest, DueNotesOpenOneAfterAnotherEachWithItsSound)
     AddNote("260304080000", 0, "sans alarme");
     AddNote("260305080000", t0, "à la seconde même");
 
-    std::vector<std::string> handedOver;
-    windowBody = [&](const std::string&) {
-        handedOver.push_back(g_currentNote.text);
-        if (g_currentNote.key == "260301080000") {
-            EXPECT_EQ(g_currentNote.type, 5);
-            EXPECT_EQ(g_currentNote.count, 3);
-            EXPECT_EQ(g_currentNote.rect, (NoteRect{1, 2, 3, 4}));
-            EXPECT_EQ(g_currentNote.alarm, notes.find("260301080000")->m_alarm);
-        }
-    };
     Tick();
 
     // The order is the map's iteration order, whatever it is.
@@ -117,8 +112,7 @@ TEST_F(AlarmWatchTest, DueNotesOpenOneAfterAnotherEachWithItsSound)
         EXPECT_FALSE(sound.blocking);
     }
     EXPECT_EQ(g_repeatTime, t0 + 5 * 60);
-    EXPECT_FALSE(g_openExisting);
-    EXPECT_EQ(handedOver.size(), 2u);
+    EXPECT_FALSE(g_repeatArmed) << "no window left on screen, no repetition";
 
     // Nothing marks a note as shown: closed without a change, both open again, now with the
     // note whose alarm was the very second of the first tick.
@@ -155,7 +149,7 @@ TEST_F(AlarmWatchTest, SilentAndFailingSounds)
         AlarmeSonore = c.alarmeSonore;
         AddNote("260301080000", fresh.now() - 10, c.text);
         bool armedInWindow = false;
-        AlarmWatchTick(fresh, notes, [&] { armedInWindow = g_repeatArmed; opened.push_back({}); });
+        AlarmWatchTick(fresh, notes, [&](const CAlarm&) { armedInWindow = g_repeatArmed; opened.push_back({}); });
         EXPECT_EQ(opened.size(), 1u);
         EXPECT_EQ(fresh.sounds().size(), c.sounds);
         EXPECT_EQ(fresh.beeps(), c.beeps);
@@ -192,7 +186,7 @@ TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndLostAfterAGa
         const RaiseNoteFn raiseHook = [&] { ++raised; return c.found; };
         std::vector<int> heard;
         RunNoteWindowFn window;
-        window = [&] {
+        window = [&](const CAlarm&) {
             g_noteWindowOpen = true;
             for (std::time_t t = t0 + 3; t < t0 + 1300; t += 5) {
                 if (t >= t0 + c.gapFrom && t < t0 + c.gapTo)
@@ -296,7 +290,6 @@ TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
     AddNote("250102080000", now - 5);
     AddNote("250103080000", now + 5);
     AddNote("250104080000", 0);
-    g_viewMode = true;
     windowBody = [&](const std::string& key) {
         // A tick inside the window sees it open and has no repetition to play.
         platform.setNow(platform.now() + 1);
@@ -313,8 +306,6 @@ TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
     }
     EXPECT_TRUE(platform.sounds().empty());
     EXPECT_EQ(platform.beeps(), 0);
-    EXPECT_FALSE(g_openExisting);
-    EXPECT_FALSE(g_viewMode);
 }
 
 // The note window saves, moves or deletes notes while the walk waits in it.
@@ -342,6 +333,58 @@ TEST_F(AlarmWatchTest, WalkSurvivesChangesMadeByTheNoteWindow)
     platform.advance(5);
     Tick();
     EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260399999999"});
+}
+
+// The help button clears g_noteWindowOpen under the window of a ringing note: the walk then
+// opens the due notes of other keys, never the note on screen, whose sound keeps repeating.
+TEST_F(AlarmWatchTest, NoteOnScreenAfterHelpIsNotOpenedAgainAndKeepsRepeating)
+{
+    const std::time_t t0 = platform.now();
+    const std::string onScreen = "260301080000", other = "260302080000";
+    AddNote(onScreen, t0 - 10, "à l'écran");
+    AddNote(other, t0 + 60, "autre");
+    std::vector<int> soundsAt{0};
+    bool repeatGivenBack = false;
+    windowBody = [&](const std::string& key) {
+        if (key == other) {
+            Reschedule(key, t0 + 86400);
+            return;
+        }
+        g_noteWindowOpen = false; // help
+        for (std::time_t t = t0 + 5; t <= t0 + 400; t += 5) {
+            platform.setNow(t);
+            const std::size_t before = platform.sounds().size();
+            const std::size_t openedBefore = opened.size();
+            Tick();
+            if (platform.sounds().size() > before)
+                soundsAt.push_back(int(t - t0));
+            if (opened.size() > openedBefore)
+                repeatGivenBack = g_repeatArmed && g_repeatTime == t0 + 300;
+        }
+        Reschedule(key, t0 + 86400);
+    };
+    Tick();
+    EXPECT_EQ(OpenedKeys(), (std::vector<std::string>{onScreen, other}));
+    EXPECT_EQ(soundsAt, (std::vector<int>{0, 65, 300}));
+    EXPECT_TRUE(repeatGivenBack) << "the first note's repetition comes back when the other closes";
+    EXPECT_FALSE(g_repeatArmed);
+}
+
+TEST_F(AlarmWatchTest, NoteWithAWindowOnScreenIsLeftToIt)
+{
+    const std::time_t now = platform.now();
+    AddNote("260301080000", now - 60);
+    AddNote("260302080000", now - 60);
+    windowBody = [&](const std::string& key) { Reschedule(key, now + 86400); };
+    auto claim = ClaimNoteKey("260301080000");
+    StartupOverduePass(platform, notes, NoteWindow());
+    EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260302080000"});
+
+    // Saved by another window of the same note: the claim is spent and the note is free.
+    opened.clear();
+    claim->release();
+    Tick();
+    EXPECT_EQ(OpenedKeys(), std::vector<std::string>{"260301080000"});
 }
 
 TEST(AlarmWatchHelpers, ProgramTitleAndMarker)

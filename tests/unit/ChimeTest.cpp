@@ -1,5 +1,6 @@
 #include "alarm/Chime.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         chimeSoundPath = "Carillon.wav";
         IconeAnimee = 0;
         SonnerieHeure = DemiHeure = QuartHeure = 0;

@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -188,11 +190,11 @@ protected:
 TEST_F(IniFiles, AtomicWriteCreatesFolderKeepsModeAndLeavesNoTemporary)
 {
     const fs::path file = dir / "sub" / "deeper" / "Sablo.ini";
-    ASSERT_TRUE(WriteFileAtomically(file.string(), "[S]\nA=1\n"));
+    ASSERT_TRUE(WriteFileAtomically(file.string(), "[S]\nA=1\n", {.createFolder = true}).ok());
     EXPECT_EQ(slurp(file), "[S]\nA=1\n");
 
     ASSERT_EQ(chmod(file.c_str(), 0640), 0);
-    ASSERT_TRUE(WriteFileAtomically(file.string(), "[S]\nA=2\n"));
+    ASSERT_TRUE(WriteFileAtomically(file.string(), "[S]\nA=2\n").ok());
     EXPECT_EQ(slurp(file), "[S]\nA=2\n");
     struct stat st;
     ASSERT_EQ(stat(file.c_str(), &st), 0);
@@ -204,9 +206,9 @@ TEST_F(IniFiles, AtomicWriteGoesThroughSymbolicLink)
 {
     const fs::path real = dir / "real.ini";
     const fs::path link = dir / "Sablo.ini";
-    ASSERT_TRUE(WriteFileAtomically(real.string(), "old"));
+    ASSERT_TRUE(WriteFileAtomically(real.string(), "old").ok());
     fs::create_symlink(real, link);
-    ASSERT_TRUE(WriteFileAtomically(link.string(), "new"));
+    ASSERT_TRUE(WriteFileAtomically(link.string(), "new").ok());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(slurp(real), "new");
 }

@@ -108,4 +108,12 @@ TEST_F(NotesCli, DamagedMissingFilesAndBadUsage)
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_NE(r.err.find("usage"), std::string::npos) << args;
     }
+    // The whole help on standard output: both forms, the fields and the exit statuses.
+    for (const char* args : {"--help", "-h"}) {
+        r = run(args);
+        EXPECT_EQ(r.status, 0) << args;
+        EXPECT_EQ(r.err, "") << args;
+        for (const char* part : {"list --json FILE", "left,top,right,bottom", "Exit status: 0", "2 bad usage"})
+            EXPECT_NE(r.out.find(part), std::string::npos) << args << " lacks " << part;
+    }
 }

@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -76,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        SetNotesFileFaultHook(nullptr);
+        SetFileWriteFaultHook(nullptr);
         fs::permissions(dir, fs::perms::owner_all);
         fs::remove_all(dir);
     }
@@ -381,9 +385,9 @@ TEST_F(NotesFileDisk, FailedWriteLeavesTheOldFileWhole)
         writeFile(file, old);
         g_failingCall = c.call;
         g_failingErrno = c.err;
-        SetNotesFileFaultHook(failNamedCall);
+        SetFileWriteFaultHook(failNamedCall);
         const WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
-        SetNotesFileFaultHook(nullptr);
+        SetFileWriteFaultHook(nullptr);
         EXPECT_EQ(w.status, WriteResult::WriteFailed) << c.call;
         EXPECT_EQ(w.error, c.err) << c.call;
         EXPECT_EQ(readFile(file), old) << c.call;
@@ -415,7 +419,7 @@ TEST_F(NotesFileDisk, ReadOnlyFolderFallsBackToWritingInPlace)
     if (root) {
         g_failingCall = "create";
         g_failingErrno = EACCES;
-        SetNotesFileFaultHook(failNamedCall);
+        SetFileWriteFaultHook(failNamedCall);
     } else {
         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
     }
@@ -495,9 +499,9 @@ TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
     writeFile(file, image + std::string(100000, 'z'));
     g_failingCall = "create";
     g_failingErrno = EACCES;
-    SetNotesFileFaultHook(failNamedCall);
+    SetFileWriteFaultHook(failNamedCall);
     w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
-    SetNotesFileFaultHook(nullptr);
+    SetFileWriteFaultHook(nullptr);
     ASSERT_TRUE(w.ok()) << w.detail;
     EXPECT_TRUE(w.inPlace);
     EXPECT_EQ(readFile(file), image);
@@ -506,12 +510,59 @@ TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
     const std::string old = SerializeNotes(oneNote("old note"));
     writeFile(file, old);
     g_writeCalls = 0;
-    SetNotesFileFaultHook(failSecondWrite);
+    SetFileWriteFaultHook(failSecondWrite);
     w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
-    SetNotesFileFaultHook(nullptr);
+    SetFileWriteFaultHook(nullptr);
     EXPECT_EQ(w.status, WriteResult::WriteFailed);
     EXPECT_EQ(w.error, ENOSPC);
     EXPECT_GE(g_writeCalls, 2);
     EXPECT_EQ(readFile(file), old);
     EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+}
+
+TEST_F(NotesFileDisk, SavesKilledMidwayLeaveALoadableFileAndNoLitterAfterTheNextSave)
+{
+    NotesMap map;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string key = std::to_string(300000000000LL + i);
+        map[key] = exampleNote(key);
+        map[key].m_text = std::string(1000, static_cast<char>('a' + i % 26));
+    }
+    std::mt19937 rng(12345);
+    int killedMidSave = 0;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives a test that stops early
+            for (;;)
+                (void)WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+        // At most the one save that was cut short has left its file: each save
+        // removes what the earlier ones left.
+        const std::vector<std::string> left = names();
+        const size_t litter = left.size() - std::count(left.begin(), left.end(), "Sablo.dat");
+        EXPECT_LE(litter, 1u);
+        killedMidSave += litter > 0;
+        if (fs::exists(file)) { // whole, old or new
+            NotesMap back;
+            const LoadResult r = LoadNotesFile(file.string(), back);
+            EXPECT_TRUE(r.ok()) << r.detail;
+            EXPECT_EQ(back.size(), map.size());
+        }
+    }
+    RecordProperty("killedMidSave", killedMidSave);
+    EXPECT_GT(killedMidSave, 0); // the kills did land during saves
+
+    const WriteResult w = WriteNotesFile(oneNote("after"), file.string(), OpenMode::CreateIfMissing);
+    ASSERT_TRUE(w.ok()) << w.detail;
+    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+    NotesMap back;
+    ASSERT_TRUE(LoadNotesFile(file.string(), back).ok());
+    EXPECT_EQ(back.size(), 1u);
 }

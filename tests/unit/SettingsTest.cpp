@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +36,7 @@ protected:
     {
         fs::remove_all(root);
         ResetGlobals();
+        ResetSettings();
     }
 
     // Values no load would give, so a variable the load forgets shows up.
@@ -179,10 +182,10 @@ TEST_F(Settings, WritersKeepTheRestOfTheFileByteForByte)
     const std::string before = "; Sablo\r\n[Son]\r\nAlarmeSonore=1\r\nAlarme=C:\\Sons\\t\xE2te.wav\r\n"
                                "Inconnu=garder\r\n\r\n[F\xEAtes]\r\nfetesActives=1\r\n";
     WriteIni(before);
-    EXPECT_TRUE(WriteSettingFlag(platform, "Son", "AlarmeSonore", false));
-    EXPECT_TRUE(WriteSettingInt(platform, "Fêtes", "heureFete", -3600));
-    EXPECT_TRUE(WriteSettingString(platform, "Backup", "Fichier", " /home/marie/Été/s.bak"));
-    EXPECT_TRUE(WriteSettingInt(platform, "Couleur", "Note", 0xE1FFFF));
+    EXPECT_TRUE(WriteSetting(platform, SettingId::AlarmeSonore, 0));
+    EXPECT_TRUE(WriteSetting(platform, SettingId::HeureFete, -3600));
+    EXPECT_TRUE(WriteSetting(platform, SettingId::BackupFichier, std::string(" /home/marie/Été/s.bak")));
+    EXPECT_TRUE(WriteSetting(platform, SettingId::NoteColour, 0xE1FFFF));
     EXPECT_EQ(ReadIni(), "; Sablo\r\n[Son]\r\nAlarmeSonore=0\r\nAlarme=C:\\Sons\\t\xE2te.wav\r\n"
                          "Inconnu=garder\r\n\r\n[F\xEAtes]\r\nfetesActives=1\r\nheureFete=-3600\r\n"
                          "[Backup]\r\nFichier= /home/marie/\xC9t\xE9/s.bak\r\n[Couleur]\r\nNote=14811135\r\n");
@@ -195,16 +198,73 @@ TEST_F(Settings, WritersKeepTheRestOfTheFileByteForByte)
 
 TEST_F(Settings, FirstWriteCreatesFolderAndWindows1252File)
 {
-    EXPECT_TRUE(WriteSettingFlag(platform, "Fêtes", "fetesActives", true));
+    EXPECT_TRUE(WriteSetting(platform, SettingId::FetesActives, 1));
     EXPECT_EQ(ReadIni(), "[F\xEAtes]\nfetesActives=1\n");
 }
 
 TEST_F(Settings, UnwritableTargetIsReportedAndLosesNothing)
 {
     fs::create_directories(fs::path(iniPath()));  // a folder where the file should be
-    EXPECT_FALSE(WriteSettingFlag(platform, "Son", "AlarmeSonore", true));
+    EXPECT_FALSE(WriteSetting(platform, SettingId::AlarmeSonore, 7));
     EXPECT_TRUE(fs::is_directory(iniPath()));
-    EXPECT_FALSE(WriteSettingString(platform, "Son", "Alarme", "a\nb"));
+    EXPECT_FALSE(WriteSetting(platform, SettingId::Alarme, std::string("a\nb")));
+}
+
+// A settings variable as text, whatever its type.
+std::string VariableText(const SettingDef& row)
+{
+    return std::visit(
+        [](auto variable) -> std::string {
+            if constexpr (std::is_same_v<decltype(variable), std::nullptr_t>)
+                return "(none)";
+            else if constexpr (std::is_same_v<decltype(variable), std::string*>)
+                return *variable;
+            else
+                return std::to_string(*variable);
+        },
+        row.variable);
+}
+
+TEST_F(Settings, EveryRowIsWrittenAndLoadedThroughTheTable)
+{
+    for (const SettingDef& row : SettingsTable()) {
+        if (std::holds_alternative<std::nullptr_t>(row.variable))
+            continue;
+        SCOPED_TRACE(row.key);
+        std::string expected;
+        if (row.kind == SettingDef::Text) {
+            expected = std::string("/sons/") + row.key + ".wav";
+            ASSERT_TRUE(WriteSetting(platform, row.id, expected));
+        } else {
+            const int value = row.kind == SettingDef::Flag ? !row.intDefault : 4242;
+            ASSERT_TRUE(WriteSetting(platform, row.id, value));
+            expected = std::to_string(value);
+        }
+        Poison();
+        LoadSettings(platform);
+        EXPECT_EQ(VariableText(row), expected);
+    }
+    EXPECT_EQ(partTimeDays[0], 0); // Lundi, written as "0" above, reached the copy
+}
+
+TEST_F(Settings, ResetGivesWhatALoadWithoutFileGives)
+{
+    for (const bool french : {true, false}) {
+        SCOPED_TRACE(french ? "French" : "English");
+        platform.setUserLocaleName(french ? "fr_FR.UTF-8" : "en_US.UTF-8");
+        Poison();
+        LoadSettings(platform);
+        std::vector<std::string> loaded;
+        for (const SettingDef& row : SettingsTable()) loaded.push_back(VariableText(row));
+        const bool loadedFrench = isFrenchLocale;
+        Poison();
+        ResetSettings(french);
+        std::vector<std::string> reset;
+        for (const SettingDef& row : SettingsTable()) reset.push_back(VariableText(row));
+        EXPECT_EQ(reset, loaded);
+        EXPECT_EQ(isFrenchLocale, loadedFrench);
+        EXPECT_EQ(alarmSoundName, french ? "Alarme.wav" : "Alarm.wav");
+    }
 }
 
 TEST(SettingsLocale, FrenchLocaleNames)
@@ -249,7 +309,7 @@ TEST_F(Settings, SharedDataLocationFollowsMultiXWithoutRestart)
     EXPECT_TRUE(SharedDataLocation(platform));
     WriteIni("[multi]\r\nx = 0\r\n");
     EXPECT_FALSE(SharedDataLocation(platform));
-    ASSERT_TRUE(WriteSettingInt(platform, "Multi", "X", 2));
+    ASSERT_TRUE(WriteSetting(platform, SettingId::MultiX, 2));
     EXPECT_TRUE(SharedDataLocation(platform));
     fs::remove(iniPath());
     EXPECT_FALSE(SharedDataLocation(platform));

@@ -1,5 +1,6 @@
 #include "alarm/Chime.h"
 #include "core/Globals.h"
+#include "settings/SettingsTable.h"
 #include "alarm/TickPlanner.h"
 #include "core/DateTime.h"
 #include "platform/fake/FakePlatform.h"
@@ -54,6 +55,7 @@ protected:
     void SetUp() override
     {
         ResetGlobals();
+        ResetSettings();
         IconeAnimee = 0;
     }
 };

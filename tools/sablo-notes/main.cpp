@@ -4,6 +4,7 @@
 //                                 key, alarm ("YYYY-MM-DD HH:MM:SS" or "-"), type, count,
 //                                 left,top,right,bottom, text
 //   sablo-notes list --json FILE  the same as a JSON array of objects
+//   sablo-notes --help            what this says, with the exit statuses
 //
 // In the tab-separated text a line break (CR LF) is written \n, a tab \t, a
 // backslash \\, a lone CR \r and any other control byte \xHH, so every note is
@@ -18,12 +19,29 @@
 
 namespace {
 
-const char kUsage[] =
+const char kUsage[] = "usage: sablo-notes list [--json] FILE\n       sablo-notes --help\n";
+
+const char kHelp[] =
     "usage: sablo-notes list [--json] FILE\n"
-    "  Lists the notes of a Sablo data file in file order, one per line:\n"
-    "  key, alarm, type, count, left,top,right,bottom, text (tab-separated;\n"
-    "  in the text \\n is a line break, \\t a tab, \\\\ a backslash).\n"
-    "  --json prints a JSON array of objects instead.\n";
+    "       sablo-notes --help\n"
+    "\n"
+    "Lists the notes of a Sablo data file in file order, without changing the file.\n"
+    "\n"
+    "  list FILE         one line per note, seven fields separated by a tab:\n"
+    "                    key (creation moment, YYMMDDhhmmss), alarm (\"YYYY-MM-DD HH:MM:SS\",\n"
+    "                    or - when none), type, count, left,top,right,bottom, text.\n"
+    "                    In the text \\n is a line break, \\t a tab, \\\\ a backslash,\n"
+    "                    \\r a lone carriage return, \\xHH any other control byte.\n"
+    "  list --json FILE  the same as a JSON array of objects with the members key,\n"
+    "                    alarm (null when none), type, count, rect [l, t, r, b], text.\n"
+    "  -h, --help        this text.\n"
+    "\n"
+    "Data files: ~/.local/share/sablo/Sablo.dat ($XDG_DATA_HOME/sablo/) for an installed\n"
+    "Sablo; Sablo.dat beside the program for one run from its own folder.\n"
+    "\n"
+    "Exit status: 0 the file was read to its end; 1 the file is missing or damaged\n"
+    "(what could be read is still listed, the reason goes to standard error);\n"
+    "2 bad usage.\n";
 
 void appendHex(std::string& out, const char* prefix, unsigned char c)
 {
@@ -121,6 +139,10 @@ int main(int argc, char** argv)
 {
     bool json = false;
     const char* file = nullptr;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {
         file = argv[2];
     } else if (argc == 4 && std::strcmp(argv[1], "list") == 0 && std::strcmp(argv[2], "--json") == 0) {

@@ -1,6 +1,7 @@
 #include "gui/app/CSabloApp.h"
 
 #include "core/AppPaths.h"
+#include "core/Globals.h"
 #include "gui/app/CSabloDlg.h"
 #include "platform/Platform.h"
 #include "res/QtTranslations.h"
@@ -25,11 +26,13 @@ int CSabloApp::InitInstance(const std::vector<std::string>& args)
 {
     if (IsAutomationCommandLine(args)) return 0;
 
-    const std::string program = m_platform.programPath();
-    LoadResourceLibrary(program.substr(0, program.rfind('/') + 1) + "res.dll");
+    for (const std::string& module : ResourceModuleCandidates(m_platform, isFrenchLocale))
+        if (LoadResourceLibrary(module)) break;
     InstallQtTranslations();
 
     const DataPaths startPaths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
+    // An installed program keeps the notes in the user's data folder, made at first start.
+    MakeUserDataFolder(m_platform);
 
     // A legacy file takes the data file's name when there is none yet.
     m_platform.moveFile(startPaths.legacy, startPaths.data);
@@ -47,8 +50,15 @@ int CSabloApp::InitInstance(const std::vector<std::string>& args)
         return 0;
     }
     dlg.setChimeTimer(chime);
+    m_pMainWnd = &dlg;
     const int rc = dlg.runModal();
+    m_pMainWnd = nullptr;
     m_platform.killTimer(watch);
     m_platform.killTimer(chime);
     return rc;
+}
+
+void CSabloApp::OnSecondStart()
+{
+    if (m_pMainWnd) m_pMainWnd->OnTrayNotify(Platform::TrayRButtonDown);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class CSabloDlg;
 class Platform;
 
 class CSabloApp {
@@ -17,6 +18,10 @@ public:
     // "/Embedding", "-automation", ...: the process ends at once.
     static bool IsAutomationCommandLine(const std::vector<std::string>& args);
 
+    // Another start of Sablo for this user and data file: what a right click on the icon does.
+    void OnSecondStart();
+
 private:
     Platform& m_platform;
+    CSabloDlg* m_pMainWnd = nullptr;   // while the main dialog runs
 };

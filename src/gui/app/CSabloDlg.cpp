@@ -9,7 +9,6 @@
 #include "gui/note/CNote.h"
 #include "gui/noteslist/CListeNotes.h"
 #include "gui/search/CRech.h"
-#include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
@@ -112,7 +111,7 @@ void CSabloDlg::LoadNotesAtStart()
         m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
         return;
     }
-    StartupOverduePass(m_platform, m_notes, [this] { RunExistingNote(); });
+    StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
@@ -189,8 +188,7 @@ void CSabloDlg::OnCommand(int id)
     switch (id) {
     case ID_NEW_NOTE:
         if (m_quitting) break;
-        g_viewMode = false;
-        RunNoteWindow(m_platform, m_notes);
+        RunNoteWindow(m_platform, m_notes, NoteWindowMode::New);
         break;
     case ID_VIEW_ALL:
         ViewAllNotes();
@@ -257,21 +255,17 @@ void CSabloDlg::Quit()
     if (m_loop) m_loop->exit(0);
 }
 
-void CSabloDlg::RunExistingNote()
+void CSabloDlg::RunExistingNote(const CAlarm& note)
 {
     if (m_quitting) return;
-    RunNoteWindow(m_platform, m_notes);
+    RunNoteWindow(m_platform, m_notes, NoteWindowMode::Edit, &note);
 }
 
 void CSabloDlg::ViewAllNotes()
 {
     m_notes.ForEachNote([this](const std::string&, const CAlarm& note) {
         if (m_quitting) return false;
-        g_viewMode = true;
-        HandOverNote(note);
-        g_openExisting = true;
-        RunNoteWindow(m_platform, m_notes);
-        g_openExisting = false;
+        RunNoteWindow(m_platform, m_notes, NoteWindowMode::View, &note);
         return true;
     });
 }
@@ -300,7 +294,8 @@ void CSabloDlg::OnChimeTimer()
 void CSabloDlg::OnAlarmTimer()
 {
     if (m_quitting) return;
-    AlarmWatchTick(m_platform, m_notes, [this] { RunExistingNote(); }, {}, [this] { return RaiseHiddenNote(); });
+    AlarmWatchTick(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); }, {},
+                   [this] { return RaiseHiddenNote(); });
 }
 
 void CSabloDlg::ReplanChimeTimer()

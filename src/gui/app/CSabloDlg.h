@@ -52,7 +52,8 @@ protected:
     void ShowTrayMenu();
     // Menu 135's popup with the pause item labelled for the state; the command is carried out.
     void TrackMenu(const QPoint& pos, bool rightAligned);
-    void RunExistingNote();
+    // A due note, from the alarm watch or the start-up pass.
+    void RunExistingNote(const CAlarm& note);
     void ViewAllNotes();
     void OnSingleClickTimeout();
     void CopyRegistryValueToClipboard(const std::string& value);

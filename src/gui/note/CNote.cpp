@@ -5,6 +5,7 @@
 #include "print/PrintingText.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
+#include "notes/NoteKeyClaim.h"
 #include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
@@ -33,8 +34,6 @@
 #include <QWindow>
 
 #include <charconv>
-
-std::function<void()> g_refillNotesList;
 
 namespace {
 
@@ -195,6 +194,8 @@ void CNote::OnInitDialog()
 {
     m_opened = true;
     m_openedExisting = g_openExisting;
+    if (m_openedExisting)
+        m_claim = ClaimNoteKey(g_currentNote.key);
     const DateTime now = DateTime::fromTime(m_platform.now());
 
     // Every control starts from its member's initial value.
@@ -517,14 +518,9 @@ bool CNote::SaveNote()
     in.warningUnit = m_warnUnit->currentIndex();
     g_currentNote.alarm = AlarmFromPickers(in);
 
-    const std::string handOverKey = g_currentNote.key;
-    std::string key;
-    if (m_openedExisting && !g_currentNote.key.empty()) {
-        key = g_currentNote.key;
-        g_currentNote.key.clear();
-    } else {
-        key = FreeNoteKey(m_notes, m_platform.now());
-    }
+    // The first of the windows of one note to save takes its key; the others save new notes.
+    const bool replacing = ownsKey();
+    const std::string key = replacing ? m_claim->key() : FreeNoteKey(m_notes, m_platform.now());
 
     const NextAlarmResult result = NextAlarm(in, m_platform, partTimeDays);
 
@@ -545,9 +541,11 @@ bool CNote::SaveNote()
     note.m_rect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     note.m_typeCount = fields.count * 100 + std::max(0, in.type);
 
-    if (!StoreNote(m_platform, m_notes, note, this)) {
-        g_currentNote.key = handOverKey; // nothing was saved: the note keeps its hand-over
-        return false;
+    if (!StoreNote(m_platform, m_notes, note, this))
+        return false; // nothing was saved: the window keeps its key for the next save
+    if (replacing) {
+        m_claim->release();
+        g_currentNote.key.clear();
     }
     if (!readFields(fields, true))
         return false;
@@ -555,9 +553,17 @@ bool CNote::SaveNote()
     return true;
 }
 
+bool CNote::ownsKey() const
+{
+    return m_claim && m_claim->held();
+}
+
 void CNote::closeEvent(QCloseEvent* event)
 {
-    if (!g_viewMode && (!m_key.empty() || !m_text->document()->isEmpty())) {
+    // A window whose note another window of the same note has saved meanwhile (Duplicate)
+    // shows an unsaved copy: closing it must not delete what that window saved.
+    const bool owns = ownsKey();
+    if (!g_viewMode && (owns || !m_text->document()->isEmpty())) {
         const int answer = m_platform.messageBox(LoadString(kIdsDeleteQuestion), "Sablo",
                                                  MB_YESNO | MB_ICONQUESTION, this);
         if (answer != IDYES) {
@@ -566,8 +572,10 @@ void CNote::closeEvent(QCloseEvent* event)
         }
         // A note never saved is in neither the map nor the file: nothing to rewrite
         // (and no false disk alarm before the data file first exists).
-        if (!m_key.empty())
-            DeleteNote(m_platform, m_notes, m_key);
+        if (owns) {
+            DeleteNote(m_platform, m_notes, m_claim->key());
+            m_claim->release();
+        }
         g_currentNote.key.clear();
     }
     ResourceDialog::closeEvent(event);
@@ -575,13 +583,22 @@ void CNote::closeEvent(QCloseEvent* event)
 
 void CNote::OnDuplicate()
 {
-    g_viewMode = false;
-    g_currentNote.type = 0;
-    // The copy opens without the music; this window keeps its own.
-    const std::string music = g_musicPath;
-    RunNoteWindow(m_platform, m_notes, this);
-    g_musicPath = music;
-    setMusicTip();
+    // The copy opens from this window's hand-over, whose text has lost its music and
+    // warning blocks when this window opened: neither is played again. It is one-off, and
+    // shares this window's key only while this window still owns it (a first copy saved
+    // took it: a second copy is a new note).
+    if (!m_openedExisting) {
+        RunNoteWindow(m_platform, m_notes, NoteWindowMode::New, nullptr, this);
+        return;
+    }
+    const CurrentNote& from = g_currentNote;
+    CAlarm copy;
+    copy.m_text = from.text;
+    copy.m_alarm = from.alarm;
+    copy.m_key = ownsKey() ? from.key : std::string();
+    copy.m_rect = from.rect;
+    copy.m_typeCount = from.count * 100;
+    RunNoteWindow(m_platform, m_notes, NoteWindowMode::Edit, &copy, this);
 }
 
 bool CNote::SelectionToClipboard()
@@ -739,18 +756,4 @@ void CNote::OnMusic()
     }
     g_musicPath = chosen.toStdString();
     setMusicTip();
-}
-
-int RunNoteWindow(Platform& platform, NotesMap& notes, QWidget* parent)
-{
-    CNote note(platform, notes, parent);
-    g_trayEnabled = false;
-    g_noteWindowOpen = true;
-    g_noteVisible = true;
-    const int result = note.exec();
-    g_noteWindowOpen = false;
-    g_trayEnabled = true;
-    if (g_listOpen && g_listWindow && g_refillNotesList)
-        g_refillNotesList();
-    return result;
 }

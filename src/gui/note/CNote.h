@@ -5,13 +5,16 @@
 // always run modally through RunNoteWindow.
 
 #include "notes/CAlarm.h"
+#include "gui/note/RunNoteWindow.h"
 #include "gui/widgets/ResourceDialog.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class BitmapButton;
 class DatePicker;
+class NoteKeyClaim;
 class NotesMap;
 class Platform;
 class QComboBox;
@@ -66,6 +69,9 @@ public:
     // The key of the note the window shows: the hand-over key when it opened
     // for an existing note, empty otherwise.
     const std::string& key() const { return m_key; }
+    // True while a save replaces, and a confirmed close deletes, the note of key(): false
+    // for a new note, and once a window opened for the same note (Duplicate) has saved it.
+    bool ownsKey() const;
     bool isTopmost() const;
     // The text control's content with lines separated by CR LF.
     std::string noteText() const;
@@ -115,6 +121,7 @@ private:
     Platform& m_platform;
     NotesMap& m_notes;
     std::string m_key;
+    std::shared_ptr<NoteKeyClaim> m_claim; // shared with the other windows of the same note
     QRect m_place; // saved place still to apply at the first show
     bool m_opened = false;
     bool m_openedExisting = false;
@@ -135,12 +142,3 @@ private:
     UpDownControl* m_warnSpin = nullptr;
     QComboBox* m_warnUnit = nullptr;
 };
-
-// Runs a note window: clears g_trayEnabled and sets g_noteWindowOpen and
-// g_noteVisible around the modal run, then refreshes the notes list when it is
-// open. Returns the modal result (QDialog::Accepted after a save).
-int RunNoteWindow(Platform& platform, NotesMap& notes, QWidget* parent = nullptr);
-
-// Called after every note window when the notes list is open (the list
-// connects its refill here).
-extern std::function<void()> g_refillNotesList;

@@ -3,9 +3,9 @@
 #include "browse/ListLayout.h"
 #include "browse/ListTexts.h"
 #include "core/Globals.h"
+#include "gui/note/RunNoteWindow.h"
 #include "gui/print/Printing.h"
 #include "gui/search/CRech.h"
-#include "gui/search/NoteOpenerAdapter.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
@@ -212,10 +212,10 @@ void CListeNotes::saveRect()
     const QRect frame = frameGeometry();
     g_listRect = NoteRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     // Write failures of the settings file are not reported.
-    WriteSettingInt(m_platform, "ListeNotes", "top", g_listRect.top);
-    WriteSettingInt(m_platform, "ListeNotes", "bottom", g_listRect.bottom);
-    WriteSettingInt(m_platform, "ListeNotes", "left", g_listRect.left);
-    WriteSettingInt(m_platform, "ListeNotes", "right", g_listRect.right);
+    WriteSetting(m_platform, SettingId::ListTop, g_listRect.top);
+    WriteSetting(m_platform, SettingId::ListBottom, g_listRect.bottom);
+    WriteSetting(m_platform, SettingId::ListLeft, g_listRect.left);
+    WriteSetting(m_platform, SettingId::ListRight, g_listRect.right);
 }
 
 void CListeNotes::closeEvent(QCloseEvent* event)

@@ -2,7 +2,7 @@
 
 #include "browse/TextSearch.h"
 #include "core/Globals.h"
-#include "gui/search/NoteOpenerAdapter.h"
+#include "gui/note/RunNoteWindow.h"
 #include "notes/NotesMap.h"
 
 #include <QLineEdit>

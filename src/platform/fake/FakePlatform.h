@@ -98,6 +98,7 @@ public:
 
     // --- places and names ------------------------------------------------------------
     void setWindowsDir(std::string dir) { m_windowsDir = std::move(dir); }
+    void setUserDataDir(std::string dir) { m_userDataDir = std::move(dir); }
     void setProgramPath(std::string path) { m_programPath = std::move(path); }
     void setXDrive(std::string dir) { m_xDrive = std::move(dir); }
     void setLoginName(std::string name) { m_loginName = std::move(name); }
@@ -134,6 +135,7 @@ public:
     bool playSoundBlocking(const std::string& nameOrPath) override;
     void beep() override;
     std::string windowsDir() const override { return m_windowsDir; }
+    std::string userDataDir() const override { return m_userDataDir; }
     std::string programPath() const override { return m_programPath; }
     std::string xDrive() const override { return m_xDrive; }
     std::string loginName() const override { return m_loginName; }
@@ -189,6 +191,7 @@ private:
     int m_blockingSoundMs = 0;
 
     std::string m_windowsDir = "/tmp/sablo-fake/windows";
+    std::string m_userDataDir = "/tmp/sablo-fake/data/sablo";
     std::string m_programPath = "/opt/sablo/Sablo";
     std::string m_xDrive = "/mnt/x";
     std::string m_loginName = "user";

@@ -1,5 +1,7 @@
 #include "platform/qt/QtPlatform.h"
 
+#include "core/AppPaths.h"
+
 #include "platform/FileOps.h"
 #include "platform/qt/CalculatorWindows.h"
 #include "platform/qt/RegistryFile.h"
@@ -265,10 +267,12 @@ QtPlatform::SoundSource QtPlatform::resolveSound(const std::string& nameOrPath,
         what = nameOrPath;
         return SoundSource::File;
     }
-    for (const std::string& dir : {programDir(), windowsDir()}) {
-        const fs::path candidate = fs::path(dir) / nameOrPath;
+    // A bare name: where the shipped files are, then the settings folder.
+    std::vector<std::string> candidates = ProgramFileCandidates(*this, nameOrPath);
+    candidates.push_back((fs::path(windowsDir()) / nameOrPath).string());
+    for (const std::string& candidate : candidates) {
         if (fs::is_regular_file(candidate, ec)) {
-            what = candidate.string();
+            what = candidate;
             return SoundSource::File;
         }
     }
@@ -319,6 +323,14 @@ std::string QtPlatform::windowsDir() const
     return (base == "/" ? std::string() : base) + "/sablo";
 }
 
+std::string QtPlatform::userDataDir() const
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : homeDir() + "/.local/share";
+    base = withoutTrailingSlashes(base);
+    return (base == "/" ? std::string() : base) + "/sablo";
+}
+
 std::string QtPlatform::programPath() const
 {
     static const std::string path = [] {
@@ -327,11 +339,6 @@ std::string QtPlatform::programPath() const
         return ec ? std::string() : p.string();
     }();
     return path;
-}
-
-std::string QtPlatform::programDir() const
-{
-    return fs::path(programPath()).parent_path().string();
 }
 
 std::string QtPlatform::xDrive() const
@@ -426,7 +433,7 @@ bool QtPlatform::shellOpen(const std::string& target)
 
 void QtPlatform::showHelp(int context)
 {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(programDir() + "/Sablo.html"));
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(FindProgramFile(*this, "Sablo.html")));
     if (context != 0)
         url.setFragment(QString::number(context));
     openUrl(url);

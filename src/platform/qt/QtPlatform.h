@@ -47,6 +47,7 @@ public:
     bool playSoundBlocking(const std::string& nameOrPath) override;
     void beep() override;
     std::string windowsDir() const override;
+    std::string userDataDir() const override;
     std::string programPath() const override;
     std::string xDrive() const override;
     std::string loginName() const override;
@@ -72,7 +73,6 @@ private:
     SoundSource resolveSound(const std::string& nameOrPath, std::string& what) const;
     const QIcon& icon(int iconId);
     std::string registryPath() const;
-    std::string programDir() const;
 
     QObject m_context; // owns timers and tray; ends every pending callback with the platform
 

@@ -1,17 +1,12 @@
 #include "platform/qt/RegistryFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -164,27 +159,10 @@ bool RegistryFile::save(const Values& values) const
     for (const auto& [name, data] : values)
         content += escape(name) + '=' + escape(data) + '\n';
 
-    std::string temp = m_path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    std::size_t written = 0;
-    while (ok && written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n > 0)
-            written += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
-            continue;
-        else
-            ok = false;
-    }
-    ok = ok && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), m_path.c_str()) == 0)
-        return true;
-    ::unlink(temp.c_str());
-    return false;
+    // A new key is for this user only; an existing one keeps its permissions.
+    AtomicWriteOptions options;
+    options.newFileMode = 0600;
+    return WriteFileAtomically(m_path, content, options).ok();
 }
 
 std::optional<std::string> RegistryFile::read(const std::string& name) const

@@ -1,0 +1,59 @@
+#!/bin/bash
+# The Debian package, made with cpack from the build folder (no rebuild) and unpacked into a
+# temporary root: its layout and dependencies; the unpacked program, started under Xvfb with
+# a tray, is an installed Sablo: a note saved from its window goes to $XDG_DATA_HOME/sablo/
+# and nothing is written beside the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+. "$here/lib.sh"
+e2e_begin package "$0" "$@"
+build=$(cd "$bin/.." && pwd)
+
+# The package holds "Fériés.dat": the archive library needs a UTF-8 locale to name it.
+LC_ALL=C.UTF-8 cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+deb=$(ls "$work"/pkg/sablo_*.deb 2>/dev/null | head -n1)
+[ -n "$deb" ] || fail "no sablo_*.deb: $(ls "$work/pkg")"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libqt6network6 libcanberra0 libx11-6 qt6-qpa-plugins; do
+    grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+# apt would install it here (every dependency resolves).
+if command -v apt-get >/dev/null; then
+    apt-get install -s "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get cannot install $deb"; }
+    grep -q '^Inst sablo' "$work/apt.log" || fail "apt-get would not install sablo: $(cat "$work/apt.log")"
+fi
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for f in usr/bin/Sablo usr/bin/sablo-notes \
+         usr/share/sablo/res.dll usr/share/sablo/Fetes.dat "usr/share/sablo/Fériés.dat" \
+         usr/share/sablo/Sablo.html usr/share/sablo/Alarme.wav usr/share/sablo/Carillon.wav \
+         usr/share/applications/fr.vantor.Sablo.desktop etc/xdg/autostart/fr.vantor.Sablo.desktop \
+         usr/share/icons/hicolor/scalable/apps/fr.vantor.Sablo.svg \
+         usr/share/metainfo/fr.vantor.Sablo.metainfo.xml usr/share/man/man1/sablo-notes.1; do
+    [ -f "$root/$f" ] || fail "the package lacks /$f"
+done
+cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"
+"$root/usr/bin/sablo-notes" --help | grep -q '^Exit status' || fail "sablo-notes --help is not complete"
+(cd "$root" && find . | sort) > "$work/before"
+
+export XDG_DATA_HOME="$work/data"
+"$root/usr/bin/Sablo" 2>"$work/stderr" &
+pid=$!
+icon=$(wait_tray_icon) || fail "the tray icon did not dock"
+[ -d "$XDG_DATA_HOME/sablo" ] || fail "no data folder at start"
+[ "$(stat -c %a "$XDG_DATA_HOME/sablo")" = 700 ] || fail "the data folder is not the user's only"
+save_new_note "$icon" "Rappel du dentiste"
+data=$XDG_DATA_HOME/sablo/Sablo.dat
+for _ in $(seq 50); do [ -f "$data" ] && break; sleep 0.1; done
+[ -f "$data" ] || fail "saving did not write $data"
+listing=$("$root/usr/bin/sablo-notes" list "$data") || fail "sablo-notes could not read the file"
+grep -q $'\tRappel du dentiste$' <<<"$listing" || fail "the note is not in the file: $listing"
+shot saved
+
+quit_through_menu "$icon"
+(cd "$root" && find . | sort) > "$work/after"
+diff "$work/before" "$work/after" >&2 || fail "files were written inside the installed tree"
+echo "PASS: package layout and dependencies; installed program keeps its notes in \$XDG_DATA_HOME/sablo"
