@@ -344,11 +344,16 @@ void CNote::applyPlace()
     // known only once the window manager has framed the window, some time after
     // the first show: until then the inside takes the whole size, and the place
     // is given again when they become known.
+    if (m_placing)
+        return; // the move or the resize below sent an event that comes back here
+    m_placing = true;
+    const QRect place = m_place;
     const QSize extra = frameGeometry().size() - size();
-    move(m_place.topLeft());
-    resize(std::max(1, m_place.width() - extra.width()), std::max(1, m_place.height() - extra.height()));
     if (extra != QSize(0, 0) || testAttribute(Qt::WA_DontShowOnScreen) || (windowFlags() & Qt::FramelessWindowHint))
         m_place = QRect();
+    move(place.topLeft());
+    resize(std::max(1, place.width() - extra.width()), std::max(1, place.height() - extra.height()));
+    m_placing = false;
 }
 
 void CNote::showEvent(QShowEvent* event)

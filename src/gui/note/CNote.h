@@ -124,6 +124,7 @@ private:
     std::string m_key;
     std::shared_ptr<NoteKeyClaim> m_claim; // shared with the other windows of the same note
     QRect m_place; // saved place still to apply: at the first show, again once the frame is known
+    bool m_placing = false;
     bool m_opened = false;
     bool m_openedExisting = false;
     bool m_inRule = false;
