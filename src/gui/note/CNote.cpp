@@ -340,19 +340,48 @@ void CNote::placeAt(const NoteRect& rect)
 
 void CNote::applyPlace()
 {
-    // The rectangle is the outer frame, whose borders are known once shown.
+    // The rectangle is the whole window, frame included. The frame's borders are
+    // known only once the window manager has framed the window, some time after
+    // the first show: until then the inside takes the whole size, and the place
+    // is given again when they become known.
+    if (m_placing)
+        return; // the move or the resize below sent an event that comes back here
+    m_placing = true;
+    const QRect place = m_place;
     const QSize extra = frameGeometry().size() - size();
-    move(m_place.topLeft());
-    resize(std::max(1, m_place.width() - extra.width()), std::max(1, m_place.height() - extra.height()));
+    if (extra != QSize(0, 0) || testAttribute(Qt::WA_DontShowOnScreen) || (windowFlags() & Qt::FramelessWindowHint))
+        m_place = QRect();
+    move(place.topLeft());
+    resize(std::max(1, place.width() - extra.width()), std::max(1, place.height() - extra.height()));
+    m_placing = false;
 }
 
 void CNote::showEvent(QShowEvent* event)
 {
     ResourceDialog::showEvent(event);
-    if (!m_place.isNull()) {
+    if (!m_place.isNull())
         applyPlace();
+}
+
+bool CNote::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+        // The first of these after the window manager framed the window gives the
+        // saved place again, the frame now counted.
+        if (!m_place.isNull() && isVisible() && frameGeometry().size() != size())
+            applyPlace();
+        break;
+    case QEvent::Hide:
         m_place = QRect();
+        break;
+    default:
+        break;
     }
+    return ResourceDialog::event(event);
 }
 
 void CNote::applyViewMode()

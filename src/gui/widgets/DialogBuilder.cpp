@@ -283,6 +283,10 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
         if (int tip = c.intAttribute("tip", 0); tip > 0)
             w->setToolTip(Q(LoadString(tip)));
     }
+    // A group box only frames the controls drawn on it: it lies under all of
+    // them, whatever its place in the template, so that none loses its clicks.
+    for (QGroupBox* box : host->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        box->lower();
     for (auto [c, spin] : spins) {
         auto* buddy = controls.control<QLineEdit>(c->intAttribute("buddy", -1));
         if (!buddy)
