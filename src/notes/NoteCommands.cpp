@@ -4,6 +4,8 @@
 #include "core/Globals.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
+#include "res/Strings.h"
 #include "platform/Platform.h"
 #include "settings/SettingsStore.h"
 
@@ -73,29 +75,43 @@ void ShowDiskProblem(Platform& platform, QObject* owner)
 
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner)
 {
-    std::optional<CAlarm> previous;
-    if (const CAlarm* old = map.find(note.m_key))
-        previous = *old;
-    map[note.m_key] = note;
-    if (WriteNotesFile(map, NotesDataPath(platform), OpenMode::CreateIfMissing).ok())
+    NoteChange change;
+    change.kind = NoteChange::Store;
+    change.note = note;
+    const std::string path = NotesDataPath(platform);
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.ok())
         return true;
-    // Replacing and putting back keep the note's place in the map's order.
-    if (previous)
-        map[note.m_key] = *previous;
-    else
-        map.remove(note.m_key);
-    ShowDiskProblem(platform, owner);
+    ShowTransactionProblem(platform, result, path, owner);
     return false;
 }
 
 bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key)
 {
-    if (!key.empty())
-        map.remove(key);
+    NoteChange change;
+    change.kind = NoteChange::Remove;
+    change.key = key;
+    change.mode = OpenMode::ExistingOnly;
     const std::string path = NotesDataPath(platform);
-    if (!platform.fileExists(path)) {
-        ShowDiskProblem(platform);
-        return false;
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.status == NotesTransactionResult::Missing || result.status == NotesTransactionResult::LockTimeout ||
+        result.status == NotesTransactionResult::CannotRead)
+        ShowTransactionProblem(platform, result, path, nullptr);
+    return result.ok();
+}
+
+void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& result, const std::string& path,
+                            QObject* owner)
+{
+    if (result.status == NotesTransactionResult::LockTimeout) {
+        const std::string text = IsEnglishResources()
+            ? "The notes file " + path + " is in use by another program.\nNothing was saved: try again in a moment."
+            : "Le fichier des notes " + path + " est utilisé par un autre programme.\n"
+              "Rien n'a été enregistré : réessayez dans un instant.";
+        platform.messageBox(text, "Sablo", MB_OK | MB_ICONEXCLAMATION, owner);
+    } else if (result.status == NotesTransactionResult::CannotRead) {
+        platform.messageBox(LoadErrorMessage(result.load, path), "Sablo", MB_OK | MB_ICONSTOP, owner);
+    } else {
+        ShowDiskProblem(platform, owner);
     }
-    return WriteNotesFile(map, path, OpenMode::ExistingOnly).ok();
 }

@@ -31,15 +31,24 @@ std::string NotesDataPath(const Platform& platform);
 // writing, a missing one must be creatable in its folder. Nothing is created.
 bool DataFileWritable(const std::string& path);
 
-// Stores note under note.m_key and rewrites the data file. When the file
-// cannot be written the user gets "Pb on disk ?" and the map is put back as it
-// was, so that map and file still agree. True when stored and written.
+// Stores note under note.m_key in the data file, as one transaction
+// (NotesTransaction.h: the map first takes in what other writers saved). When
+// the file cannot be written the user gets "Pb on disk ?" and the note is taken
+// back out of the map, so that map and file still agree; when another program
+// holds the file too long, a message saying so. True when stored and written.
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner = nullptr);
 
-// Removes key from the map (nothing when absent or empty) and rewrites the
-// data file. A missing data file gives "Pb on disk ?"; a file that cannot be
+// Removes key from the map (nothing when absent or empty) and from the data
+// file, as one transaction. A missing data file gives "Pb on disk ?", a file
+// held too long by another program a message saying so; a file that cannot be
 // written is left as it is, silently. True when the file was rewritten.
 bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key);
+
+struct NotesTransactionResult;
+// The message for a failed transaction: the lock wait, a file that changed and
+// cannot be read, otherwise "Pb on disk ?".
+void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& result, const std::string& path,
+                            QObject* owner = nullptr);
 
 // "Pb on disk ?" with an OK button, captioned "Sablo".
 void ShowDiskProblem(Platform& platform, QObject* owner = nullptr);
