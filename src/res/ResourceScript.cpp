@@ -32,6 +32,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::Radio, "radio", {}, {}},
         {ControlKind::CheckBox, "checkbox", {}, {}},
         {ControlKind::MonthCalendar, "monthcalendar", {"daystate", "weeknumbers", "notodaycircle"}, {}},
+        {ControlKind::ListView, "listview", {"singlesel"}, {}},
     };
     return kinds;
 }

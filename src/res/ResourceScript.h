@@ -51,6 +51,7 @@
 //                                                 t tt, literals in single quotes)
 //   radio, checkbox
 //   monthcalendar             daystate weeknumbers notodaycircle
+//   listview                  singlesel          (a list of rows with column headings)
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -77,6 +78,7 @@ enum class ControlKind {
     Radio,
     CheckBox,
     MonthCalendar,
+    ListView,
 };
 
 const char* ControlKindName(ControlKind kind);
