@@ -9,6 +9,7 @@ pkgs=(
   xvfb xauth trayer xdotool x11-utils imagemagick poppler-utils openbox
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream
+  python3-icalendar
 )
 missing=()
 for p in "${pkgs[@]}"; do

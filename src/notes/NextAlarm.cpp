@@ -5,6 +5,7 @@
 #include "res/Strings.h"
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -18,13 +19,18 @@ const char kMusicLead[] = " \r\n ";
 
 // Next part-time working day after the alarm's weekday (1 = Sunday .. 7 =
 // Saturday); 0 with a message when no day is set.
-double PartTimeStep(int dayOfWeek, Platform& platform, const int (&partTimeDays)[7])
+struct StepHost {
+    std::function<void()> noPartTimeDay;
+};
+
+double PartTimeStep(int dayOfWeek, const StepHost& host, const int (&partTimeDays)[7])
 {
     bool any = false;
     for (int flag : partTimeDays)
         any = any || flag != 0;
     if (!any) {
-        platform.messageBox(LoadString(kIdsNoPartTimeDay), "Sablo", unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+        if (host.noPartTimeDay)
+            host.noPartTimeDay();
         return 0.0;
     }
     const int monday0 = (dayOfWeek + 5) % 7; // Sunday 1 -> 6, Monday 2 -> 0
@@ -36,14 +42,14 @@ double PartTimeStep(int dayOfWeek, Platform& platform, const int (&partTimeDays)
 }
 
 // Days added by one occurrence of the note's type, from the alarm's calendar fields.
-double TypeStep(int type, int count, DateTime alarm, Platform& platform, const int (&partTimeDays)[7])
+double TypeStep(int type, int count, DateTime alarm, const StepHost& host, const int (&partTimeDays)[7])
 {
     const CalendarFields f = SplitDateTime(alarm.m_dt);
     const double x = count;
     switch (type) {
     case NoteType::Ponctuelle: return 0.0;
     case NoteType::QuotidienneOuvres: return f.dayOfWeek == 6 ? 3.0 : 1.0;
-    case NoteType::QuotidienneTempsPartiel: return PartTimeStep(f.dayOfWeek, platform, partTimeDays);
+    case NoteType::QuotidienneTempsPartiel: return PartTimeStep(f.dayOfWeek, host, partTimeDays);
     case NoteType::Quotidienne: return 1.0;
     case NoteType::Hebdomadaire: return 7.0;
     case NoteType::Mensuelle: return MonthLength(f.year, f.month);
@@ -70,7 +76,10 @@ DateTime AlarmFromPickers(const NextAlarmInput& in)
     return DateTime::fromFields(d.year, d.month, d.day, in.hour, in.minute, 0);
 }
 
-NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7])
+namespace {
+
+NextAlarmResult ComputeNextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                                 const StepHost& host, const std::function<bool()>& shiftDown)
 {
     NextAlarmResult r;
     r.pickerAlarm = AlarmFromPickers(in);
@@ -81,19 +90,19 @@ NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const in
         if (in.count == 0)
             stepped = false;
         else
-            alarm = DateTime::fromTime(platform.now()).m_dt;
+            alarm = DateTime::fromTime(now).m_dt;
     }
 
     if (stepped) {
-        const double step = TypeStep(in.type, in.count, DateTime(alarm), platform, partTimeDays);
+        const double step = TypeStep(in.type, in.count, DateTime(alarm), host, partTimeDays);
         // The key state is read after a possible message box: what counts is
         // whether Shift is held when the step would be added.
-        if (!platform.shiftDown())
+        if (!(shiftDown && shiftDown()))
             alarm += step;
     }
 
     if (in.delayHour != 0 || in.delayMinute != 0) {
-        const double base = alarm != 0.0 ? alarm : DateTime::fromTime(platform.now()).m_dt;
+        const double base = alarm != 0.0 ? alarm : DateTime::fromTime(now).m_dt;
         alarm = base + DateTime::span(0, in.delayHour, in.delayMinute, 0);
     }
 
@@ -106,6 +115,25 @@ NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const in
 
     r.alarm = DateTime(alarm, DateTime::Valid);
     return r;
+}
+
+} // namespace
+
+NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7])
+{
+    StepHost host;
+    host.noPartTimeDay = [&platform] {
+        platform.messageBox(LoadString(kIdsNoPartTimeDay), "Sablo", unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+    };
+    return ComputeNextAlarm(in, platform.now(), partTimeDays, host, [&platform] { return platform.shiftDown(); });
+}
+
+NextAlarmResult NextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                          const std::function<void()>& noPartTimeDay)
+{
+    StepHost host;
+    host.noPartTimeDay = noPartTimeDay;
+    return ComputeNextAlarm(in, now, partTimeDays, host, {});
 }
 
 long long AdvanceWarningSeconds(double negativeSpanDays)

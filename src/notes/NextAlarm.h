@@ -6,6 +6,8 @@
 
 #include "core/DateTime.h"
 
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,10 @@ DateTime AlarmFromPickers(const NextAlarmInput& in);
 // Shift is held), the delay, the advance warning. Type 2 with no part-time day
 // set tells the user so in a message box. partTimeDays: index 0 = Monday.
 NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7]);
+// The same without a window: 'now' for the clock, Shift never held, and
+// noPartTimeDay called where the window shows its message.
+NextAlarmResult NextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                          const std::function<void()>& noPartTimeDay = {});
 
 // The number written after the "²prev" marker for a warning span given
 // negatively in days: d x 86400 + 0.5 / 86400, truncated toward zero, so a

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
@@ -107,19 +108,14 @@ bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* o
     const std::string path = NotesDataPath(platform);
     if (RefuseUnwritable(platform, path, owner))
         return false;
-    std::optional<CAlarm> previous;
-    if (const CAlarm* old = map.find(note.m_key))
-        previous = *old;
-    map[note.m_key] = note;
-    const WriteResult written = WriteNotesFile(map, path, OpenMode::CreateIfMissing);
-    if (written.ok())
+    NoteChange change;
+    change.kind = NoteChange::Store;
+    change.note = note;
+    // On a write failure the transaction takes the change back: map and file agree.
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.ok())
         return true;
-    // Replacing and putting back keep the note's place in the map's order.
-    if (previous)
-        map[note.m_key] = *previous;
-    else
-        map.remove(note.m_key);
-    ShowDiskProblem(platform, owner, WriteErrorMessage(written, path));
+    ShowTransactionProblem(platform, result, path, owner);
     return false;
 }
 
@@ -129,16 +125,37 @@ bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObje
     if (RefuseUnwritable(platform, path, owner))
         return false;
     std::optional<CAlarm> removed;
-    if (const CAlarm* old = key.empty() ? nullptr : map.find(key)) {
+    if (const CAlarm* old = key.empty() ? nullptr : map.find(key))
         removed = *old;
-        map.remove(key);
-    }
+    NoteChange change;
+    change.kind = NoteChange::Remove;
+    change.key = key;
     // A missing file is not made again here: the note stays until it can be deleted.
-    const WriteResult written = WriteNotesFile(map, path, OpenMode::ExistingOnly);
-    if (written.ok())
+    change.mode = OpenMode::ExistingOnly;
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.ok())
         return true;
-    if (removed)
+    // The file still holds the note: so does the map.
+    if (removed && !map.find(key))
         map[key] = *removed;
-    ShowDiskProblem(platform, owner, WriteErrorMessage(written, path));
+    ShowTransactionProblem(platform, result, path, owner);
     return false;
+}
+
+void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& result, const std::string& path,
+                            QObject* owner)
+{
+    if (result.status == NotesTransactionResult::LockTimeout) {
+        const std::string text = IsEnglishResources()
+            ? "The notes file " + path + " is in use by another program.\nNothing was saved: try again in a moment."
+            : "Le fichier des notes " + path + " est utilisé par un autre programme.\n"
+              "Rien n'a été enregistré : réessayez dans un instant.";
+        platform.messageBox(text, "Sablo", MB_OK | MB_ICONEXCLAMATION, owner);
+    } else if (result.status == NotesTransactionResult::CannotRead) {
+        platform.messageBox(LoadErrorMessage(result.load, path), "Sablo", MB_OK | MB_ICONSTOP, owner);
+    } else if (result.status == NotesTransactionResult::WriteFailed) {
+        ShowDiskProblem(platform, owner, WriteErrorMessage(result.write, path));
+    } else {
+        ShowDiskProblem(platform, owner, result.detail);
+    }
 }

@@ -14,6 +14,8 @@
 #include "gui/search/CRech.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
+#include "notes/NoteCommands.h"
+#include "notes/NotesTransaction.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
@@ -27,6 +29,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
@@ -38,6 +42,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     m_singleClick = new QTimer(this);
     m_singleClick->setSingleShot(true);
     connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
 }
 
@@ -99,7 +106,8 @@ bool CSabloDlg::OnInitDialog()
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    const LoadResult result = LoadNotesFile(paths.data, m_notes);
+    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
+    WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
     if (result.ok()) {
         // The backup holds the data file as it was when the program last started; only a
@@ -316,7 +324,35 @@ void CSabloDlg::OnAlarmTimer()
             dialog.exec();
         });
     };
+    ReloadChangedNotes();
     AlarmWatchTick(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); }, nameDayCheck, [this] { return RaiseHiddenNote(); });
+}
+
+void CSabloDlg::WatchDataFile(const std::string& path)
+{
+    if (path == m_watchedPath) {
+        // A save by rename replaces the file: watch the new one.
+        if (!m_watcher->files().contains(QString::fromStdString(path)))
+            m_watcher->addPath(QString::fromStdString(path));
+        return;
+    }
+    if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+    m_watchedPath = path;
+    const QString file = QString::fromStdString(path);
+    m_watcher->addPath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file)) m_watcher->addPath(file);
+}
+
+void CSabloDlg::ReloadChangedNotes()
+{
+    if (m_quitting) return;
+    const std::string path = NotesDataPath(m_platform);
+    WatchDataFile(path);
+    // The notes map is replaced as a whole; open note windows keep their own
+    // copy of their fields, and a note removed elsewhere comes back when its
+    // window saves it.
+    ReloadNotesIfChanged(m_notes, path);
 }
 
 void CSabloDlg::ReplanChimeTimer()

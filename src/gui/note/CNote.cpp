@@ -3,6 +3,8 @@
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "print/PrintingText.h"
+#include "notes/NoteProgramTrust.h"
+#include "settings/SettingsStore.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteKeyClaim.h"
@@ -275,7 +277,8 @@ void CNote::setupMusicBlock()
         g_musicPath = split->path;
         g_currentNote.text = split->text;
         setMusicTip();
-        m_platform.shellOpen(g_musicPath);
+        if (MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
+            m_platform.shellOpen(g_musicPath);
     } else {
         g_musicPath.clear();
         setMusicTip();
