@@ -40,7 +40,7 @@
 //   pushbutton, bitmapbutton  default            (a bitmap button draws the bitmaps
 //                                                 named after its caption in capitals
 //                                                 + U, D, F, X)
-//   label                     center right
+//   label                     center right wordwrap
 //   groupbox
 //   edit                      digits readonly right noborder limit=N
 //   multiedit                 vscroll hscroll readonly wordwrap
@@ -51,6 +51,7 @@
 //                                                 t tt, literals in single quotes)
 //   radio, checkbox
 //   monthcalendar             daystate weeknumbers notodaycircle
+//   listbox                   multiple           (each click toggles an item)
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -77,6 +78,7 @@ enum class ControlKind {
     Radio,
     CheckBox,
     MonthCalendar,
+    ListBox,
 };
 
 const char* ControlKindName(ControlKind kind);

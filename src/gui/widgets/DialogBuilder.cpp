@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -144,6 +145,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         l->setTextFormat(Qt::PlainText);
         l->setAlignment((c.hasFlag("right") ? Qt::AlignRight : c.hasFlag("center") ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
+        l->setWordWrap(c.hasFlag("wordwrap"));
         return l;
     }
     case ControlKind::GroupBox:
@@ -218,6 +220,12 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return new QRadioButton(caption, host);
     case ControlKind::CheckBox:
         return new QCheckBox(caption, host);
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(host);
+        list->setSelectionMode(c.hasFlag("multiple") ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+        return list;
+    }
     case ControlKind::MonthCalendar: {
         auto* calendar = new MonthCalendar(host);
         calendar->setVerticalHeaderFormat(c.hasFlag("weeknumbers") ? QCalendarWidget::ISOWeekNumbers
