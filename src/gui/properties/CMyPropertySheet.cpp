@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +28,9 @@ CMyPropertySheet::CMyPropertySheet(Platform& platform, QWidget* parent) : QDialo
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     m_tabs = new QTabWidget(this);
+    // Every tab in sight: the sheet grows to the width of its tabs rather than scrolling them.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setExpanding(false);
     // Built in this order; added in the tab order.
     m_general = new CProprietes(platform);
     m_about = new CAbout(platform);

@@ -31,6 +31,16 @@ const char* const kControlIdProperty = "controlId";
 
 namespace {
 
+// A check box that answers a click anywhere on its rectangle, as the platform's own
+// check boxes do, not only on its mark and text.
+class WholeCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
@@ -219,7 +229,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
     case ControlKind::Radio:
         return new QRadioButton(caption, host);
     case ControlKind::CheckBox:
-        return new QCheckBox(caption, host);
+        return new WholeCheckBox(caption, host);
     case ControlKind::ListBox: {
         auto* list = new QListWidget(host);
         list->setSelectionMode(c.hasFlag("multiple") ? QAbstractItemView::MultiSelection
