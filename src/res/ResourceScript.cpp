@@ -33,6 +33,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::CheckBox, "checkbox", {}, {}},
         {ControlKind::MonthCalendar, "monthcalendar", {"daystate", "weeknumbers", "notodaycircle"}, {}},
         {ControlKind::ListBox, "listbox", {"multiple"}, {}},
+        {ControlKind::ListView, "listview", {"singlesel"}, {}},
     };
     return kinds;
 }

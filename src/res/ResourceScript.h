@@ -52,6 +52,7 @@
 //   radio, checkbox
 //   monthcalendar             daystate weeknumbers notodaycircle
 //   listbox                   multiple           (each click toggles an item)
+//   listview                  singlesel          (a list of rows with column headings)
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -79,6 +80,7 @@ enum class ControlKind {
     CheckBox,
     MonthCalendar,
     ListBox,
+    ListView,
 };
 
 const char* ControlKindName(ControlKind kind);

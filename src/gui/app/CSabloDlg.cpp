@@ -12,6 +12,8 @@
 #include "alarm/Chime.h"
 #include "alarm/TickPlanner.h"
 #include "gui/note/CNote.h"
+#include "gui/noteslist/CListeNotes.h"
+#include "gui/search/CRech.h"
 #include "notes/NotesFile.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
@@ -202,7 +204,15 @@ void CSabloDlg::OnCommand(int id)
         ReplanChimeTimer();
         break;
     case ID_LIST:
-        if (m_notes.empty()) m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        if (m_quitting) break;
+        if (m_notes.empty())
+            m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        else
+            RunNotesList(m_platform, m_notes);
+        break;
+    case ID_SEARCH:
+        if (m_quitting) break;
+        SearchNotes(m_platform, m_notes, nullptr, SearchCaller::Menu);
         break;
     case ID_PRINT_ALL: {
         std::vector<const CAlarm*> notes;

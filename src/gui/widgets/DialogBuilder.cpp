@@ -14,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <cmath>
 
@@ -241,6 +243,21 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         calendar->setVerticalHeaderFormat(c.hasFlag("weeknumbers") ? QCalendarWidget::ISOWeekNumbers
                                                                    : QCalendarWidget::NoVerticalHeader);
         return calendar;
+    }
+    case ControlKind::ListView: {
+        // Rows from a model the window sets; one line per row, whole rows selected.
+        auto* view = new QTreeView(host);
+        view->setRootIsDecorated(false);
+        view->setItemsExpandable(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(c.hasFlag("singlesel") ? QAbstractItemView::SingleSelection
+                                                      : QAbstractItemView::ExtendedSelection);
+        view->header()->setSectionsMovable(false);
+        view->header()->setStretchLastSection(false);
+        return view;
     }
     }
     return nullptr;

@@ -7,7 +7,7 @@
 // label QLabel, groupbox QGroupBox, edit QLineEdit, multiedit QPlainTextEdit,
 // dropdown QComboBox, spin UpDownControl, datepicker DatePicker,
 // timepicker QTimeEdit, radio QRadioButton, checkbox QCheckBox, monthcalendar
-// MonthCalendar.
+// MonthCalendar, listview QTreeView.
 
 #include "res/ResourceScript.h"
 
