@@ -5,8 +5,10 @@
 #include "alarm/AlarmWatch.h"
 #include "browse/NameDays.h"
 #include "gui/calendar/CCalendrier.h"
+#include "gui/converter/CConvert.h"
 #include "gui/nameday/CAfficheFetes.h"
 #include "gui/pause/CPause.h"
+#include "gui/properties/CMyPropertySheet.h"
 #include "alarm/Chime.h"
 #include "alarm/TickPlanner.h"
 #include "gui/note/CNote.h"
@@ -248,6 +250,16 @@ void CSabloDlg::OnCommand(int id)
         break;
     case ID_CALENDAR:
         RunCalendar(m_platform, this);
+        break;
+    case ID_CONVERTER:
+        RunConverter(m_platform, this);
+        break;
+    case ID_PROPERTIES:
+        // What the sheet applies reaches the tray icon and the chime planner at once.
+        RunPropertySheet(m_platform, this, [this] {
+            RefreshTrayIcon(m_platform);
+            ReplanChimeTimer();
+        });
         break;
     case ID_NAME_DAY:
         OpenNameDayWindow(m_platform, this);

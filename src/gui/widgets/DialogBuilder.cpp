@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -31,6 +32,16 @@
 const char* const kControlIdProperty = "controlId";
 
 namespace {
+
+// A check box that answers a click anywhere on its rectangle, as the platform's own
+// check boxes do, not only on its mark and text.
+class WholeCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 QString Q(const std::string& s)
 {
@@ -146,6 +157,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         l->setTextFormat(Qt::PlainText);
         l->setAlignment((c.hasFlag("right") ? Qt::AlignRight : c.hasFlag("center") ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
+        l->setWordWrap(c.hasFlag("wordwrap"));
         return l;
     }
     case ControlKind::GroupBox:
@@ -219,7 +231,13 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
     case ControlKind::Radio:
         return new QRadioButton(caption, host);
     case ControlKind::CheckBox:
-        return new QCheckBox(caption, host);
+        return new WholeCheckBox(caption, host);
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(host);
+        list->setSelectionMode(c.hasFlag("multiple") ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+        return list;
+    }
     case ControlKind::MonthCalendar: {
         auto* calendar = new MonthCalendar(host);
         calendar->setVerticalHeaderFormat(c.hasFlag("weeknumbers") ? QCalendarWidget::ISOWeekNumbers
