@@ -155,6 +155,11 @@ void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& re
         platform.messageBox(LoadErrorMessage(result.load, path), "Sablo", MB_OK | MB_ICONSTOP, owner);
     } else if (result.status == NotesTransactionResult::WriteFailed) {
         ShowDiskProblem(platform, owner, WriteErrorMessage(result.write, path));
+    } else if (result.status == NotesTransactionResult::Missing) {
+        WriteResult missing;
+        missing.status = WriteResult::CannotOpen;
+        missing.error = ENOENT;
+        ShowDiskProblem(platform, owner, WriteErrorMessage(missing, path));
     } else {
         ShowDiskProblem(platform, owner, result.detail);
     }

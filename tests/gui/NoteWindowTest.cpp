@@ -607,7 +607,8 @@ TEST_F(NoteWindowTest, TypedMarkersAreRefusedAtSaveAndOpenAsText)
             const Run r = run([&](CNote& note) {
                 auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
                 text->clear();
-                QTest::keyClicks(text, QString::fromUtf8(c.typed));
+                // QTest cannot type "²" as keys: the text goes in as typed text at the cursor.
+                text->insertPlainText(QString::fromUtf8(c.typed));
                 ClickWhereDrawn(note.control(CNote::IDC_SAVE));
                 EXPECT_EQ(text->toPlainText(), QString::fromUtf8(c.typed));
                 EXPECT_EQ(text->textCursor().selectedText(), QString::fromUtf8(c.marker));
