@@ -26,21 +26,21 @@
 #include <QPaintEvent>
 #include <QTimer>
 
+#include <utility>
+
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     : QDialog(parent), m_platform(platform)
 {
     setWindowTitle(QStringLiteral("Sablo"));
     setWindowIcon(SabloIcon(IDI_APP));
     setAttribute(Qt::WA_DontShowOnScreen);
-    m_singleClick = new QTimer(this);
-    m_singleClick->setSingleShot(true);
-    connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
 }
 
 CSabloDlg::~CSabloDlg()
 {
     CNote::SetContextMenuHandler({});
+    stopSingleClickWait();
     if (m_trayAdded) m_platform.trayDelete();
 }
 
@@ -127,14 +127,20 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
             } else {
                 // The menu waits for the double-click time: a click that turns out to be
                 // the first half of a double click shows no menu.
-                m_singleClick->start(m_platform.doubleClickMs());
+                stopSingleClickWait();
+                m_singleClickTimer = m_platform.setTimer(m_platform.doubleClickMs(), [this] {
+                    stopSingleClickWait(); // fires once
+                    OnSingleClickTimeout();
+                });
+                if (!m_singleClickTimer) // no timer to wait with: the click is a single one
+                    OnSingleClickTimeout();
             }
             break;
         case Platform::TrayLDoubleClick:
         case Platform::TrayRDoubleClick:
             // The pending single click (its timer may fire while the note is open) learns
             // that it was the first half of this double click.
-            if (m_singleClick->isActive()) g_doubleClickSeen = true;
+            if (m_singleClickTimer) g_doubleClickSeen = true;
             OnCommand(ID_NEW_NOTE);
             break;
         case Platform::TrayRButtonDown:
@@ -147,6 +153,13 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
     // Even a mere mouse-over brings a hidden note back.
     if (!g_noteVisible && RaiseHiddenNote()) g_noteVisible = true;
     return 1;
+}
+
+void CSabloDlg::stopSingleClickWait()
+{
+    if (m_singleClickTimer) {
+        m_platform.killTimer(std::exchange(m_singleClickTimer, 0));
+    }
 }
 
 void CSabloDlg::OnSingleClickTimeout()
@@ -243,7 +256,7 @@ void CSabloDlg::Quit()
 {
     if (!m_quitting) {
         m_quitting = true;
-        m_singleClick->stop();
+        stopSingleClickWait();
         qApp->installEventFilter(new EndDialogsOnShow(this));
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {
