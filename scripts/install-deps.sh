@@ -6,9 +6,10 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n qt6-qpa-plugins
   libcanberra-dev libx11-dev
   googletest libgtest-dev libbenchmark-dev
-  xvfb xauth trayer xdotool x11-utils imagemagick poppler-utils
+  xvfb xauth trayer xdotool xclip x11-utils imagemagick poppler-utils openbox
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream
+  python3-icalendar
 )
 missing=()
 for p in "${pkgs[@]}"; do

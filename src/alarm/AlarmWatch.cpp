@@ -1,6 +1,7 @@
 #include "alarm/AlarmWatch.h"
 
 #include "core/Globals.h"
+#include "notes/NextAlarm.h"
 #include "notes/NoteKeyClaim.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
@@ -112,9 +113,13 @@ bool OpenDueNotes(Platform& platform, NotesMap& notes, const RunNoteWindowFn& ru
     return opened;
 }
 
-void RepeatAlarm(Platform& platform, std::time_t t0, int minute, const RaiseNoteFn& raiseNote)
+// The repetition is heard at the first tick from the start of its minute on. A tick that
+// comes after its moment (the machine slept, a tick came late) sounds it at once, and the
+// following ones are planned from that tick: a missed moment never ends the repetition.
+void RepeatAlarm(Platform& platform, std::time_t t0, const RaiseNoteFn& raiseNote)
 {
-    if (g_repeatTime < t0 || LocalFields(g_repeatTime).tm_min != minute)
+    const std::time_t minuteStart = g_repeatTime - LocalFields(g_repeatTime).tm_sec;
+    if (t0 < minuteStart)
         return;
     PlayAlarmSound(platform);
     g_repeatTime = t0 + std::time_t(NbRepetition) * 60 + 30;
@@ -155,7 +160,7 @@ std::string ProgramFileTitle(const std::string& programPath)
 
 bool HasMusicMarker(const std::string& text)
 {
-    return text.find("\xC2\xB2musik") != std::string::npos;
+    return SplitMusicBlock(text).has_value();
 }
 
 void AlarmWatchTick(Platform& platform, NotesMap& notes, const RunNoteWindowFn& runNoteWindow,
@@ -176,7 +181,7 @@ void AlarmWatchTick(Platform& platform, NotesMap& notes, const RunNoteWindowFn& 
     // the ticks that open nothing.
     const bool opened = !g_noteWindowOpen && OpenDueNotes(platform, notes, runNoteWindow, true, t0);
     if (!opened && g_repeatArmed)
-        RepeatAlarm(platform, t0, local.tm_min, raiseNote);
+        RepeatAlarm(platform, t0, raiseNote);
 }
 
 void StartupOverduePass(Platform& platform, NotesMap& notes, const RunNoteWindowFn& runNoteWindow)

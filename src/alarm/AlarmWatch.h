@@ -37,7 +37,8 @@ std::string PauseReminderText();
 // Name of the program file without its folder and extension ("/opt/sablo/Sablo" -> "Sablo").
 std::string ProgramFileTitle(const std::string& programPath);
 
-// True when the note text carries a music file or program of its own (the "²musik" block).
+// True when the note text carries a music file or program of its own: it ends with the
+// "²musik" block as the program writes it (a typed "²musik" is text).
 bool HasMusicMarker(const std::string& text);
 
 // One tick of the alarm watch. The time is taken from platform.now().

@@ -15,6 +15,8 @@ bool g_nameDayOpen;
 int g_lastNameDay;
 bool g_listOpen;
 QWidget* g_listWindow;
+int g_listSortAscending[2];
+std::string g_searchText;
 std::string g_musicPath;
 bool g_doubleClickSeen;
 int g_iconFrame;
@@ -41,6 +43,9 @@ void ResetGlobals()
     g_lastNameDay = 0;
     g_listOpen = false;
     g_listWindow = nullptr;
+    g_listSortAscending[0] = 0;
+    g_listSortAscending[1] = 1;
+    g_searchText.clear();
     g_musicPath.clear();
     g_doubleClickSeen = false;
     g_iconFrame = 1;

@@ -37,6 +37,8 @@ extern bool g_nameDayOpen;       // clear
 extern int g_lastNameDay;        // 0
 extern bool g_listOpen;          // clear
 extern QWidget* g_listWindow;    // none
+extern int g_listSortAscending[2]; // {0, 1}: per column of the notes list (Note, Date), non-zero = ascending
+extern std::string g_searchText; // empty: the text the search dialog accepted last
 extern std::string g_musicPath;  // empty
 extern bool g_doubleClickSeen;   // clear
 extern int g_iconFrame;          // 1

@@ -5,6 +5,7 @@
 #include "res/Strings.h"
 
 #include <charconv>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -18,13 +19,18 @@ const char kMusicLead[] = " \r\n ";
 
 // Next part-time working day after the alarm's weekday (1 = Sunday .. 7 =
 // Saturday); 0 with a message when no day is set.
-double PartTimeStep(int dayOfWeek, Platform& platform, const int (&partTimeDays)[7])
+struct StepHost {
+    std::function<void()> noPartTimeDay;
+};
+
+double PartTimeStep(int dayOfWeek, const StepHost& host, const int (&partTimeDays)[7])
 {
     bool any = false;
     for (int flag : partTimeDays)
         any = any || flag != 0;
     if (!any) {
-        platform.messageBox(LoadString(kIdsNoPartTimeDay), "Sablo", unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+        if (host.noPartTimeDay)
+            host.noPartTimeDay();
         return 0.0;
     }
     const int monday0 = (dayOfWeek + 5) % 7; // Sunday 1 -> 6, Monday 2 -> 0
@@ -36,14 +42,14 @@ double PartTimeStep(int dayOfWeek, Platform& platform, const int (&partTimeDays)
 }
 
 // Days added by one occurrence of the note's type, from the alarm's calendar fields.
-double TypeStep(int type, int count, DateTime alarm, Platform& platform, const int (&partTimeDays)[7])
+double TypeStep(int type, int count, DateTime alarm, const StepHost& host, const int (&partTimeDays)[7])
 {
     const CalendarFields f = SplitDateTime(alarm.m_dt);
     const double x = count;
     switch (type) {
     case NoteType::Ponctuelle: return 0.0;
     case NoteType::QuotidienneOuvres: return f.dayOfWeek == 6 ? 3.0 : 1.0;
-    case NoteType::QuotidienneTempsPartiel: return PartTimeStep(f.dayOfWeek, platform, partTimeDays);
+    case NoteType::QuotidienneTempsPartiel: return PartTimeStep(f.dayOfWeek, host, partTimeDays);
     case NoteType::Quotidienne: return 1.0;
     case NoteType::Hebdomadaire: return 7.0;
     case NoteType::Mensuelle: return MonthLength(f.year, f.month);
@@ -70,7 +76,10 @@ DateTime AlarmFromPickers(const NextAlarmInput& in)
     return DateTime::fromFields(d.year, d.month, d.day, in.hour, in.minute, 0);
 }
 
-NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7])
+namespace {
+
+NextAlarmResult ComputeNextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                                 const StepHost& host, const std::function<bool()>& shiftDown)
 {
     NextAlarmResult r;
     r.pickerAlarm = AlarmFromPickers(in);
@@ -81,19 +90,19 @@ NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const in
         if (in.count == 0)
             stepped = false;
         else
-            alarm = DateTime::fromTime(platform.now()).m_dt;
+            alarm = DateTime::fromTime(now).m_dt;
     }
 
     if (stepped) {
-        const double step = TypeStep(in.type, in.count, DateTime(alarm), platform, partTimeDays);
+        const double step = TypeStep(in.type, in.count, DateTime(alarm), host, partTimeDays);
         // The key state is read after a possible message box: what counts is
         // whether Shift is held when the step would be added.
-        if (!platform.shiftDown())
+        if (!(shiftDown && shiftDown()))
             alarm += step;
     }
 
     if (in.delayHour != 0 || in.delayMinute != 0) {
-        const double base = alarm != 0.0 ? alarm : DateTime::fromTime(platform.now()).m_dt;
+        const double base = alarm != 0.0 ? alarm : DateTime::fromTime(now).m_dt;
         alarm = base + DateTime::span(0, in.delayHour, in.delayMinute, 0);
     }
 
@@ -106,6 +115,25 @@ NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const in
 
     r.alarm = DateTime(alarm, DateTime::Valid);
     return r;
+}
+
+} // namespace
+
+NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7])
+{
+    StepHost host;
+    host.noPartTimeDay = [&platform] {
+        platform.messageBox(LoadString(kIdsNoPartTimeDay), "Sablo", unsigned(MB_OK) | unsigned(MB_ICONINFORMATION));
+    };
+    return ComputeNextAlarm(in, platform.now(), partTimeDays, host, [&platform] { return platform.shiftDown(); });
+}
+
+NextAlarmResult NextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                          const std::function<void()>& noPartTimeDay)
+{
+    StepHost host;
+    host.noPartTimeDay = noPartTimeDay;
+    return ComputeNextAlarm(in, now, partTimeDays, host, {});
 }
 
 long long AdvanceWarningSeconds(double negativeSpanDays)
@@ -140,60 +168,85 @@ std::string MusicBlock(const std::string& path)
     return std::string(kMusicLead) + kMusik + path;
 }
 
+namespace {
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+// The seconds number of a warning block as the program writes it: an optional minus sign
+// and 1 to 19 digits (at most 20 characters).
+bool IsWarningSeconds(std::string_view s)
+{
+    if (!s.empty() && s.front() == '-')
+        s.remove_prefix(1);
+    return !s.empty() && s.size() <= 19 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+} // namespace
+
+const char* TypedMarker(std::string_view typed)
+{
+    for (const char* marker : {kMsgPrev, kPrev, kMusik})
+        if (typed.find(marker) != std::string_view::npos)
+            return marker;
+    return nullptr;
+}
+
+std::string TypedMarkerMessage(bool english, const char* marker)
+{
+    if (english)
+        return std::string("The text of the note contains \"") + marker +
+               "\", which Sablo keeps for the music and warning it adds at the end of a note.\n"
+               "Change this word to save the note.";
+    return std::string("Le texte de la note contient « ") + marker +
+           " », que Sablo réserve à la musique et à l'avertissement qu'il ajoute à la fin d'une note.\n"
+           "Modifiez ce mot pour enregistrer la note.";
+}
+
 std::optional<MusicSplit> SplitMusicBlock(const std::string& text)
 {
-    // The block is always the last thing of a saved text; searching from the
-    // end keeps a marker the user typed inside the note from being taken for it.
-    const std::size_t pos = text.rfind(kMusik);
+    // Only the block as the program writes it, at the very end of the text: the lead, the
+    // marker, then a path on one line. A marker anywhere else is text.
+    static const std::string block = std::string(kMusicLead) + kMusik;
+    const std::size_t pos = text.rfind(block);
     if (pos == std::string::npos)
         return std::nullopt;
-    MusicSplit s;
-    s.path = text.substr(pos + sizeof kMusik - 1);
-    const std::size_t leadLen = sizeof kMusicLead - 1;
-    std::size_t cut = pos;
-    if (cut >= leadLen && text.compare(cut - leadLen, leadLen, kMusicLead) == 0)
-        cut -= leadLen;
-    s.text = text.substr(0, cut);
-    return s;
+    const std::string_view path = std::string_view(text).substr(pos + block.size());
+    if (path.empty() || HasLineBreak(path))
+        return std::nullopt;
+    return MusicSplit{text.substr(0, pos), std::string(path)};
 }
 
 std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime alarm)
 {
+    // Only the block as the program writes it, at the very end of the text (once the music
+    // block is off): line break, "²msgPrev", the sentence on one line, "²prev", the seconds.
     const std::size_t pos = text.rfind(kPrev);
     if (pos == std::string::npos)
         return std::nullopt;
+    const std::string_view number = std::string_view(text).substr(pos + sizeof kPrev - 1);
+    if (!IsWarningSeconds(number))
+        return std::nullopt;
+    static const std::string lead = std::string("\r\n") + kMsgPrev;
+    const std::string_view head = std::string_view(text).substr(0, pos);
+    const std::size_t msg = head.rfind(lead);
+    if (msg == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view sentence = head.substr(msg + lead.size());
+    if (HasLineBreak(sentence) || TypedMarker(sentence))
+        return std::nullopt;
 
-    // n as a decimal integer with an optional sign, up to the first other
-    // character; no digits reads as 0, a number too large for 64 bits saturates.
-    const char* p = text.data() + pos + sizeof kPrev - 1;
-    const char* end = text.data() + text.size();
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
+    // n as a decimal integer; a number too large for 64 bits saturates.
+    const bool negative = number.front() == '-';
     long long magnitude = 0;
-    auto [next, ec] = std::from_chars(p, end, magnitude);
+    const auto [next, ec] = std::from_chars(number.data() + (negative ? 1 : 0), number.data() + number.size(), magnitude);
+    (void)next;
     if (ec == std::errc::result_out_of_range)
         magnitude = std::numeric_limits<long long>::max();
-    else if (ec != std::errc())
-        magnitude = 0;
-    (void)next;
     const double n = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);
 
     WarningSplit s;
     s.alarm = DateTime(alarm.m_dt + (30.0 - n) / 86400.0, alarm.m_status);
-
-    const std::string head = text.substr(0, pos);
-    const std::size_t msg = head.rfind(kMsgPrev);
-    if (msg == std::string::npos) {
-        s.text = head;
-        return s;
-    }
-    s.sentence = head.substr(msg + sizeof kMsgPrev - 1);
-    std::size_t cut = msg;
-    if (cut >= 2 && head.compare(cut - 2, 2, "\r\n") == 0)
-        cut -= 2;
-    s.text = head.substr(0, cut);
+    s.sentence = std::string(sentence);
+    s.text = text.substr(0, msg);
     return s;
 }

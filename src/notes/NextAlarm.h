@@ -6,8 +6,11 @@
 
 #include "core/DateTime.h"
 
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class Platform;
 
@@ -38,6 +41,10 @@ DateTime AlarmFromPickers(const NextAlarmInput& in);
 // Shift is held), the delay, the advance warning. Type 2 with no part-time day
 // set tells the user so in a message box. partTimeDays: index 0 = Monday.
 NextAlarmResult NextAlarm(const NextAlarmInput& in, Platform& platform, const int (&partTimeDays)[7]);
+// The same without a window: 'now' for the clock, Shift never held, and
+// noPartTimeDay called where the window shows its message.
+NextAlarmResult NextAlarm(const NextAlarmInput& in, std::time_t now, const int (&partTimeDays)[7],
+                          const std::function<void()>& noPartTimeDay = {});
 
 // The number written after the "²prev" marker for a warning span given
 // negatively in days: d x 86400 + 0.5 / 86400, truncated toward zero, so a
@@ -53,11 +60,18 @@ std::string WarningBlock(const std::string& sentence, long long seconds);
 // " \r\n ²musik" + path, appended to a note's text.
 std::string MusicBlock(const std::string& path);
 
+// The first of the three marker words ("²msgPrev", "²prev", "²musik") found in a text the
+// user typed, or nullptr. Such a text is refused at save: the markers belong to the blocks
+// the program adds at the end of a note.
+const char* TypedMarker(std::string_view typed);
+// Why a text holding marker is refused, in French or in English.
+std::string TypedMarkerMessage(bool english, const char* marker);
+
 struct MusicSplit {
     std::string text; // the note text without the block
     std::string path;
 };
-// The music block of a note text, when it holds one.
+// The music block of a note text, when it ends with one exactly as MusicBlock writes it.
 std::optional<MusicSplit> SplitMusicBlock(const std::string& text);
 
 struct WarningSplit {
@@ -66,5 +80,6 @@ struct WarningSplit {
     std::string sentence; // the sentence to show, empty when the block has none
 };
 // The advance-warning block of a note text (after the music block is split
-// off), with the alarm given back from the warning alarm.
+// off), when it ends with one exactly as WarningBlock writes it, with the alarm
+// given back from the warning alarm.
 std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime alarm);

@@ -4,7 +4,9 @@
 #include "core/Globals.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
 #include "platform/Platform.h"
+#include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
 #include <fcntl.h>
@@ -66,36 +68,94 @@ bool DataFileWritable(const std::string& path)
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
-void ShowDiskProblem(Platform& platform, QObject* owner)
+namespace {
+
+std::string s_unwritableDataFile;
+
+// The refusal of a write to the data file marked unwritable, shown; true when refused.
+bool RefuseUnwritable(Platform& platform, const std::string& path, QObject* owner)
 {
-    platform.messageBox("Pb on disk ?", "Sablo", MB_OK, owner);
+    if (s_unwritableDataFile.empty() || path != s_unwritableDataFile)
+        return false;
+    ShowDiskProblem(platform, owner, UnwritableDataFileMessage(path));
+    return true;
+}
+
+} // namespace
+
+void MarkDataFileUnwritable(const std::string& path) { s_unwritableDataFile = path; }
+const std::string& UnwritableDataFile() { return s_unwritableDataFile; }
+void ClearUnwritableDataFile() { s_unwritableDataFile.clear(); }
+
+std::string UnwritableDataFileMessage(const std::string& path)
+{
+    if (IsEnglishResources())
+        return "The notes file " + path + " did not load whole and no copy of it could be kept: "
+               "it may still hold notes that could not be read, so Sablo does not write it until "
+               "the program ends. Copy or repair this file, then start Sablo again.";
+    return "Le fichier de notes " + path + " n'a pas pu être lu en entier et aucune copie n'a pu en "
+           "être gardée : il peut contenir encore des notes illisibles, aussi Sablo ne l'écrit plus "
+           "jusqu'à la fin du programme. Copiez ou réparez ce fichier, puis relancez Sablo.";
+}
+
+void ShowDiskProblem(Platform& platform, QObject* owner, const std::string& reason)
+{
+    platform.messageBox(reason.empty() ? "Pb on disk ?" : "Pb on disk ?\n\n" + reason, "Sablo", MB_OK, owner);
 }
 
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner)
 {
-    std::optional<CAlarm> previous;
-    if (const CAlarm* old = map.find(note.m_key))
-        previous = *old;
-    map[note.m_key] = note;
-    if (WriteNotesFile(map, NotesDataPath(platform), OpenMode::CreateIfMissing).ok())
+    const std::string path = NotesDataPath(platform);
+    if (RefuseUnwritable(platform, path, owner))
+        return false;
+    NoteChange change;
+    change.kind = NoteChange::Store;
+    change.note = note;
+    // On a write failure the transaction takes the change back: map and file agree.
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.ok())
         return true;
-    // Replacing and putting back keep the note's place in the map's order.
-    if (previous)
-        map[note.m_key] = *previous;
-    else
-        map.remove(note.m_key);
-    ShowDiskProblem(platform, owner);
+    ShowTransactionProblem(platform, result, path, owner);
     return false;
 }
 
-bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key)
+bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObject* owner)
 {
-    if (!key.empty())
-        map.remove(key);
     const std::string path = NotesDataPath(platform);
-    if (!platform.fileExists(path)) {
-        ShowDiskProblem(platform);
+    if (RefuseUnwritable(platform, path, owner))
         return false;
+    std::optional<CAlarm> removed;
+    if (const CAlarm* old = key.empty() ? nullptr : map.find(key))
+        removed = *old;
+    NoteChange change;
+    change.kind = NoteChange::Remove;
+    change.key = key;
+    // A missing file is not made again here: the note stays until it can be deleted.
+    change.mode = OpenMode::ExistingOnly;
+    const NotesTransactionResult result = ChangeNotesFile(map, path, change);
+    if (result.ok())
+        return true;
+    // The file still holds the note: so does the map.
+    if (removed && !map.find(key))
+        map[key] = *removed;
+    ShowTransactionProblem(platform, result, path, owner);
+    return false;
+}
+
+void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& result, const std::string& path,
+                            QObject* owner)
+{
+    if (result.status == NotesTransactionResult::LockTimeout) {
+        const std::string text = IsEnglishResources()
+            ? "The notes file " + path + " is in use by another program.\nNothing was saved: try again in a moment."
+            : "Le fichier des notes " + path + " est utilisé par un autre programme.\n"
+              "Rien n'a été enregistré : réessayez dans un instant.";
+        platform.messageBox(text, "Sablo", MB_OK | MB_ICONEXCLAMATION, owner);
+    } else if (result.status == NotesTransactionResult::CannotRead) {
+        platform.messageBox(LoadErrorMessage(result.load, path), "Sablo", MB_OK | MB_ICONSTOP, owner);
+    } else if (result.status == NotesTransactionResult::WriteFailed) {
+        ShowDiskProblem(platform, owner, WriteErrorMessage(result.write, path));
+    } else {
+        ShowDiskProblem(platform, owner, result.detail);
     }
-    return WriteNotesFile(map, path, OpenMode::ExistingOnly).ok();
 }

@@ -31,15 +31,35 @@ std::string NotesDataPath(const Platform& platform);
 // writing, a missing one must be creatable in its folder. Nothing is created.
 bool DataFileWritable(const std::string& path);
 
-// Stores note under note.m_key and rewrites the data file. When the file
-// cannot be written the user gets "Pb on disk ?" and the map is put back as it
-// was, so that map and file still agree. True when stored and written.
+// A data file that did not load whole and could not be copied aside at start
+// may hold notes that were not read: once marked, it is never written again in
+// this run (every save and delete is refused, saying why and where it is).
+void MarkDataFileUnwritable(const std::string& path);
+const std::string& UnwritableDataFile();
+void ClearUnwritableDataFile(); // tests
+// Why a save to the marked file is refused, naming it, in the resources' language.
+std::string UnwritableDataFileMessage(const std::string& path);
+
+// Stores note under note.m_key in the data file, as one transaction
+// (NotesTransaction.h: the map first takes in what other writers saved). When
+// the file cannot be written the user gets "Pb on disk ?" with the file and the
+// reason, and the note is taken back out of the map, so that map and file still
+// agree; when another program holds the file too long, a message saying so.
+// True when stored and written.
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner = nullptr);
 
-// Removes key from the map (nothing when absent or empty) and rewrites the
-// data file. A missing data file gives "Pb on disk ?"; a file that cannot be
-// written is left as it is, silently. True when the file was rewritten.
-bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key);
+// Removes key from the map (nothing when absent or empty) and from the data
+// file, as one transaction. When the file is missing, held too long by another
+// program or cannot be written, the user is told why and the note stays in the
+// map, so that map and file still agree. True when the file was rewritten.
+bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObject* owner = nullptr);
 
-// "Pb on disk ?" with an OK button, captioned "Sablo".
-void ShowDiskProblem(Platform& platform, QObject* owner = nullptr);
+struct NotesTransactionResult;
+// The message for a failed transaction: the lock wait, a file that changed and
+// cannot be read, otherwise "Pb on disk ?" with the file and the reason.
+void ShowTransactionProblem(Platform& platform, const NotesTransactionResult& result, const std::string& path,
+                            QObject* owner = nullptr);
+
+// "Pb on disk ?" with an OK button, captioned "Sablo"; the reason, when
+// given, follows on its own lines.
+void ShowDiskProblem(Platform& platform, QObject* owner = nullptr, const std::string& reason = {});

@@ -652,12 +652,11 @@ LoadResult ReadNotes(std::string_view bytes, NotesMap& map)
             }
         }
         if (complete) {
+            // The record's copy of the key is read past: a record is stored under its key,
+            // and one whose copy differed could neither be deleted nor replaced.
             complete = in.rawString(storedRecordKey, "record key");
-            // The record's copy of the key is nearly always the key itself.
-            if (complete && storedRecordKey == storedKey)
+            if (complete)
                 record.m_key = key;
-            else if (complete)
-                storedRecordKey.decode(record.m_key);
         }
         if (complete) {
             if (const char* f = in.take(20)) {
@@ -789,6 +788,34 @@ std::string SerializeNotes(const NotesMap& map)
     };
     buildImage(map, append);
     return out;
+}
+
+std::string WriteErrorMessage(const WriteResult& result, const std::string& path)
+{
+    int id = kMsgFileGeneric;
+    switch (result.error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: id = 61869; break;        // disk full
+    case EACCES:
+    case EPERM:
+    case EROFS: id = kMsgFileAccessDenied; break;
+    case ENOENT:
+    case ENOTDIR: id = 61858; break;      // not found
+    case EIO: id = 61866; break;          // hardware error
+    case EMFILE:
+    case ENFILE: id = 61860; break;       // too many open files
+    default: break;
+    }
+    std::string message = FormatString(id, path);
+    if (message.empty())
+        message = result.detail;
+    else if (id == kMsgFileGeneric && result.error != 0)
+        message += std::string(" (") + std::strerror(result.error) + ")";
+    if (result.inPlace)
+        message += IsEnglishResources() ? "\nThe file was being rewritten in place: it may be incomplete."
+                                        : "\nLe fichier était réécrit sur place : il peut être incomplet.";
+    return message;
 }
 
 WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode)

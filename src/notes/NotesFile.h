@@ -52,6 +52,11 @@ std::string SerializeNotes(const NotesMap& map);
 using WriteResult = FileWriteResult;
 WriteResult WriteNotesFile(const NotesMap& map, const std::string& path, OpenMode mode);
 
+// The message for a write of the data file that failed: the resource message
+// of the reason (disk full, access denied...) naming the file, in the language
+// of the resources.
+std::string WriteErrorMessage(const WriteResult& result, const std::string& path);
+
 // Copies a file that failed to load to "<path>.damaged-YYYYMMDD-HHMMSS" (local
 // time of now), or with "-2", "-3"... added when that name is taken. Returns the
 // copy's path, or "" when the copy could not be made.

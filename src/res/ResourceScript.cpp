@@ -21,7 +21,7 @@ const std::vector<KindInfo>& Kinds()
     static const std::vector<KindInfo> kinds = {
         {ControlKind::PushButton, "pushbutton", {"default"}, {}},
         {ControlKind::BitmapButton, "bitmapbutton", {"default"}, {}},
-        {ControlKind::Label, "label", {"center", "right"}, {}},
+        {ControlKind::Label, "label", {"center", "right", "wordwrap"}, {}},
         {ControlKind::GroupBox, "groupbox", {}, {}},
         {ControlKind::Edit, "edit", {"digits", "readonly", "right", "noborder"}, {"limit"}},
         {ControlKind::MultiEdit, "multiedit", {"vscroll", "hscroll", "readonly", "wordwrap"}, {}},
@@ -32,6 +32,8 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::Radio, "radio", {}, {}},
         {ControlKind::CheckBox, "checkbox", {}, {}},
         {ControlKind::MonthCalendar, "monthcalendar", {"daystate", "weeknumbers", "notodaycircle"}, {}},
+        {ControlKind::ListBox, "listbox", {"multiple"}, {}},
+        {ControlKind::ListView, "listview", {"singlesel"}, {}},
     };
     return kinds;
 }

@@ -40,7 +40,7 @@
 //   pushbutton, bitmapbutton  default            (a bitmap button draws the bitmaps
 //                                                 named after its caption in capitals
 //                                                 + U, D, F, X)
-//   label                     center right
+//   label                     center right wordwrap
 //   groupbox
 //   edit                      digits readonly right noborder limit=N
 //   multiedit                 vscroll hscroll readonly wordwrap
@@ -51,6 +51,8 @@
 //                                                 t tt, literals in single quotes)
 //   radio, checkbox
 //   monthcalendar             daystate weeknumbers notodaycircle
+//   listbox                   multiple           (each click toggles an item)
+//   listview                  singlesel          (a list of rows with column headings)
 //
 // Attribute values are whole numbers, bare words or quoted texts. A spin's
 // buddy and a dialog's menu must exist in the same script. Ids are unique in
@@ -77,6 +79,8 @@ enum class ControlKind {
     Radio,
     CheckBox,
     MonthCalendar,
+    ListBox,
+    ListView,
 };
 
 const char* ControlKindName(ControlKind kind);

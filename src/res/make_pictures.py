@@ -186,6 +186,20 @@ def name_day_picture():
             f'{stems}{leaves}{flowers}{ribbon}</svg>\n')
 
 
+def about_picture():
+    """The About page's picture: an hourglass on a tray-blue disc, 44x40."""
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="44" height="40" viewBox="0 0 44 40">'
+            '<circle cx="22" cy="20" r="19" fill="#2a5cb8" stroke="#173a7a" stroke-width="1.2"/>'
+            '<rect x="12" y="6" width="20" height="3" rx="1" fill="#8a5a00"/>'
+            '<rect x="12" y="31" width="20" height="3" rx="1" fill="#8a5a00"/>'
+            '<path d="M14,9 H30 C30,15 25,18 23.2,20 C25,22 30,25 30,31 H14 C14,25 19,22 20.8,20 '
+            'C19,18 14,15 14,9 Z" fill="#eaf4ff" stroke="#173a7a" stroke-width="0.9"/>'
+            '<path d="M16.5,12 H27.5 C27,15 23.5,17 22,19 C20.5,17 17,15 16.5,12 Z" fill="#f4b400"/>'
+            '<path d="M22,21 L22,28 M16,30 C17,27 20,26 22,26 C24,26 27,27 28,30 Z" '
+            'stroke="#f4b400" stroke-width="1" fill="#f4b400"/>'
+            '</svg>\n')
+
+
 def main():
     for icon_id, svg in ICONS.items():
         with open(os.path.join(HERE, "icons", f"{icon_id}.svg"), "w") as f:
@@ -198,6 +212,8 @@ def main():
                 f.write(bitmap(name, state))
     with open(os.path.join(HERE, "bitmaps", "ICONFETEU.svg"), "w") as f:
         f.write(name_day_picture())
+    with open(os.path.join(HERE, "bitmaps", "ICONABOUTU.svg"), "w") as f:
+        f.write(about_picture())
 
 
 if __name__ == "__main__":

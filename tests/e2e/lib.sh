@@ -2,13 +2,17 @@
 # shellcheck shell=bash
 
 # e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray host when it is not
-# there yet; then copies the program into a fresh folder $work (its data file lies beside it),
+# there yet, with a window manager (openbox) too when E2E_WM=openbox (set by the test, or
+# by whoever runs the tests: SABLO_E2E_WM=openbox runs every test under it); then copies the program into a fresh folder $work (its data file lies beside it),
 # with settings, drive X: and the runtime folder in there too, and sets $bin and $ARTEFACTS.
 e2e_begin() {
     local name=$1 script=$2
     shift 2
-    if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_TRAY_HOST_PID:-}" ]; then
-        exec "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/xvfb-tray.sh" bash "$script" "$@"
+    local wm=${E2E_WM:-${SABLO_E2E_WM:-}}
+    if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_TRAY_HOST_PID:-}" ] || { [ -n "$wm" ] && [ -z "${XVFB_TRAY_WM_PID:-}" ]; }; then
+        local opts=()
+        [ -n "$wm" ] && opts=(--wm)
+        exec "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/xvfb-tray.sh" "${opts[@]}" bash "$script" "$@"
     fi
     bin=$1
     export ARTEFACTS=${SABLO_ARTEFACTS:-/tmp/sablo-artefacts}/$name
@@ -119,4 +123,39 @@ docked_icons() {
         fi
     done
     echo "$n"
+}
+
+# under_wm: true when a window manager runs (frames, stacking and placement are its own).
+under_wm() { [ -n "${XVFB_TRAY_WM_PID:-}" ]; }
+
+# wait_note TENTHS: the id of the visible note window, waiting up to TENTHS tenths of a second.
+wait_note() {
+    local w
+    for _ in $(seq "$1"); do
+        w=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# client_geometry ID: sets X, Y (absolute place of the window's inside), WIDTH and HEIGHT.
+# Unlike xdotool getwindowgeometry, right under a reparenting window manager too.
+client_geometry() {
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    X=$(awk '/Absolute upper-left X:/{print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y:/{print $4}' <<<"$info")
+    WIDTH=$(awk '/Width:/{print $2}' <<<"$info")
+    HEIGHT=$(awk '/Height:/{print $2}' <<<"$info")
+}
+
+# outer_geometry ID: prints "left,top,right,bottom" of the whole window, frame included
+# (the frame's borders from _NET_FRAME_EXTENTS; none without a window manager).
+outer_geometry() {
+    local fl=0 fr=0 ft=0 fb=0 ext
+    client_geometry "$1" || return 1
+    ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= .*' | tr -d '=,') || true
+    [ -n "$ext" ] && read -r fl fr ft fb <<<"$ext"
+    echo "$((X - fl)),$((Y - ft)),$((X + WIDTH + fr)),$((Y + HEIGHT + fb))"
 }

@@ -10,21 +10,12 @@ e2e_begin due_note "$0" "$@"
 # One daily note, due on 13 March 2005 at 09:00: the 78-byte layout.
 printf '\x01\x00\x0c050312143005\x11Appeler le garage\x00\x00\x00\x00\x00\x00\x00\x00\x0c\xc3\xe2\x40\x0c050312143005\xc8\x00\x00\x00\x96\x00\x00\x00\xc2\x02\x00\x00\x55\x02\x00\x00\x03\x00\x00\x00' > "$work/Sablo.dat"
 
-wait_note() {
-    local w
-    for _ in $(seq "$1"); do
-        w=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 note=$(wait_note 100) || fail "the overdue note did not open at start"
-eval "$(xdotool getwindowgeometry --shell "$note")"
-[ "$X,$Y,$WIDTH,$HEIGHT" = "200,150,506,447" ] || fail "the note is not at its saved place: $X,$Y ${WIDTH}x$HEIGHT"
+place=$(outer_geometry "$note")
+[ "$place" = "200,150,706,597" ] || fail "the note is not at its saved place: $place"
+client_geometry "$note"
 shot overdue
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
 sleep 0.2

@@ -14,6 +14,7 @@
 #include "res/ResourceModule.h"
 #include "res/Strings.h"
 #include "gui/widgets/UpDownControl.h"
+#include "../support/ClickWhereDrawn.h"
 
 #include "NoteWindowDriver.h"
 
@@ -400,7 +401,8 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
         ClickControl(note, CNote::IDC_SAVE);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
         ASSERT_EQ(m_platform.messages().size(), 2u);
-        EXPECT_EQ(m_platform.messages()[1].text, "Pb on disk ?");
+        EXPECT_EQ(m_platform.messages()[1].text,
+                  "Pb on disk ?\n\nDisque plein pendant l'accès à " + dataPath() + ".");
         ASSERT_EQ(m_notes.size(), 1u);
         EXPECT_EQ(*m_notes.find(stored.m_key), stored);
         EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
@@ -545,6 +547,63 @@ TEST_F(NoteWindowTest, EnglishResourcesShowTwelveHourTimeAndEnglishWarningCaptio
     EXPECT_EQ(delay, "0:00");
     ASSERT_EQ(m_platform.messages().size(), 1u);
     EXPECT_EQ(m_platform.messages()[0].caption, "Sablo : Warning");
+}
+
+// A marker word typed in the text, in its middle or at its end, is refused at save in the
+// language of the resources; the window stays open with the text as typed and nothing is
+// stored. A stored text holding one (from an older version) opens whole and starts nothing.
+TEST_F(NoteWindowTest, TypedMarkersAreRefusedAtSaveAndOpenAsText)
+{
+    const struct { const char* typed; const char* marker; } cases[] = {
+        {"code \xC2\xB2prev du badge\nsuite", "\xC2\xB2prev"},
+        {"badge \xC2\xB2prev", "\xC2\xB2prev"},
+        {"rock \xC2\xB2musik/usr/bin/xterm\nsuite", "\xC2\xB2musik"},
+        {"rock \xC2\xB2musik/usr/bin/xterm", "\xC2\xB2musik"},
+        {"a \xC2\xB2msgPrev b", "\xC2\xB2msgPrev"},
+    };
+    const CAlarm stored = SampleNote();
+    store(stored);
+    for (bool english : {false, true}) {
+        if (english)
+            ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (english ? " (English)" : ""));
+            const std::size_t before = m_platform.messages().size();
+            const Run r = run([&](CNote& note) {
+                auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
+                text->clear();
+                QTest::keyClicks(text, QString::fromUtf8(c.typed));
+                ClickWhereDrawn(note.control(CNote::IDC_SAVE));
+                EXPECT_EQ(text->toPlainText(), QString::fromUtf8(c.typed));
+                EXPECT_EQ(text->textCursor().selectedText(), QString::fromUtf8(c.marker));
+            }, NoteWindowMode::Edit, &stored);
+            EXPECT_TRUE(r.leftOpen);
+            ASSERT_EQ(m_platform.messages().size(), before + 1);
+            EXPECT_EQ(m_platform.messages()[before].text, TypedMarkerMessage(english, c.marker));
+            EXPECT_EQ(m_platform.messages()[before].caption, "Sablo");
+            EXPECT_EQ(m_notes.size(), 1u);
+            EXPECT_EQ(*m_notes.find(stored.m_key), stored);
+            EXPECT_EQ(*fileNotes().find(stored.m_key), stored);
+        }
+        ResetResourceModule();
+    }
+    const std::string french = TypedMarkerMessage(false, "\xC2\xB2prev");
+    EXPECT_NE(french, TypedMarkerMessage(true, "\xC2\xB2prev"));
+
+    // Stored with typed markers by an older version: opens whole, starts nothing.
+    CAlarm old = SampleNote();
+    old.m_key = "250101000000";
+    old.m_text = "RDV \xC2\xB2prev 12 h\r\nrock \xC2\xB2musik/usr/bin/xterm";
+    store(old);
+    m_platform.calls.clear();
+    const std::size_t before = m_platform.messages().size();
+    QString shown;
+    run([&](CNote& note) { shown = note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(); },
+        NoteWindowMode::Edit, &old);
+    EXPECT_EQ(shown, QString::fromUtf8("RDV \xC2\xB2prev 12 h\nrock \xC2\xB2musik/usr/bin/xterm"));
+    EXPECT_EQ(m_platform.messages().size(), before);
+    EXPECT_TRUE(std::none_of(m_platform.calls.begin(), m_platform.calls.end(),
+                             [](const std::string& call) { return call.rfind("shellOpen", 0) == 0; }));
 }
 
 } // namespace

@@ -222,9 +222,9 @@ TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)
     EXPECT_TRUE(a >= 0 && a < b && b < c && c < d) << p.toStdString();
 }
 
-TEST_F(PrintTest, PrintOneNoteCentresTheTitleAndUnderlinesAfterAmpersand)
+TEST_F(PrintTest, PrintOneNoteCentresTheTitle)
 {
-    const std::string text = "Courses: lait\r\nTom&Jerry et R&&D\r\n\tfin";
+    const std::string text = "Courses: lait\r\nDu pain et du beurre\r\n\tfin";
     PrintNote(&owner, NoteTitle(text), text, platform);
 
     EXPECT_TRUE(platform.messages().empty());
@@ -243,9 +243,43 @@ TEST_F(PrintTest, PrintOneNoteCentresTheTitleAndUnderlinesAfterAmpersand)
     // Centred: as much room on its left as the body text's line is long.
     EXPECT_GT(titleLine.indexOf("Courses"), 20);
     EXPECT_TRUE(pages[0].contains("Courses: lait"));
-    EXPECT_TRUE(pages[0].contains("TomJerry et R&D")) << pages[0].toStdString();
-    EXPECT_FALSE(pages[0].contains("Tom&Jerry"));
+    EXPECT_TRUE(pages[0].contains("Du pain et du beurre"));
     EXPECT_EQ(PdfTitle(pdf), "Courses");
+}
+
+// An ampersand prints as typed, in the title and the text of one note and in every mode of
+// print all: "R&D" is never "RD" with an underlined D, "&&" stays two.
+TEST_F(PrintTest, AmpersandPrintsAsTyped)
+{
+    const std::string text = "R&D lundi\r\nTom & Jerry, A&&B, fin&";
+    enum Mode { OneNote, AllPageMode, AllContinuous };
+    for (Mode mode : {OneNote, AllPageMode, AllContinuous}) {
+        SCOPED_TRACE(int(mode));
+        const QString out = dir.filePath(QStringLiteral("amp%1.pdf").arg(int(mode)));
+        FakePlatform fresh;
+        fresh.printPdfPath = out.toStdString();
+        if (mode == OneNote) {
+            PrintNote(&owner, NoteTitle(text), text, fresh);
+            EXPECT_EQ(PdfTitle(out), "R&D lundi");
+        } else {
+            const std::vector<CAlarm> notes = {Note(text, DateTime::fromFields(2026, 12, 12, 9, 0)),
+                                               Note("Q&A", DateTime())};
+            fresh.queueAnswer(mode == AllPageMode ? IDYES : IDNO);
+            PrintAllNotes(&owner, Pointers(notes), fresh, false);
+        }
+        const std::vector<QString> pages = PdfPages(out);
+        ASSERT_FALSE(pages.empty());
+        QString all;
+        for (const QString& page : pages)
+            all += page;
+        if (mode == OneNote)
+            EXPECT_EQ(FirstLine(pages[0]), "R&D lundi");
+        else
+            EXPECT_TRUE(all.contains("Q&A")) << all.toStdString();
+        EXPECT_TRUE(all.contains("R&D lundi")) << all.toStdString();
+        EXPECT_TRUE(all.contains("Tom & Jerry, A&&B, fin&")) << all.toStdString();
+        EXPECT_FALSE(all.contains("RD")) << all.toStdString();
+    }
 }
 
 TEST_F(PrintTest, CancellingTheDialogPrintsNothing)

@@ -7,6 +7,8 @@
 #include "platform/qt/TrayHoverFilter.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,6 +16,10 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <signal.h>
 
 namespace {
 
@@ -76,12 +82,65 @@ TEST(QtPlatformX11, CalculatorWindowsAreFoundByTitle)
     other.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&calculator));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
-    EXPECT_EQ(CalculatorWindows::keepOnTop(0), 1);
+    EXPECT_EQ(CalculatorWindows::find(), std::vector<unsigned long>{calculator.winId()});
+    EXPECT_EQ(CalculatorWindows::keepOnTop(CalculatorWindows::find()), 1);
     calculator.hide(); // hidden windows are left alone
     QTest::qWait(100);
-    EXPECT_EQ(CalculatorWindows::keepOnTop(0), 0);
-    // The started process's own windows count whatever their title.
-    EXPECT_EQ(CalculatorWindows::keepOnTop(QApplication::applicationPid()), 1);
+    EXPECT_TRUE(CalculatorWindows::find().empty());
+}
+
+// With a calculator already open, the command still keeps the one it starts on top, and
+// only windows titled as a calculator's: not another window of the started program.
+TEST(QtPlatformX11, CalculatorCommandKeepsTheNewCalculatorOnTop)
+{
+    if (!onX11())
+        GTEST_SKIP() << "needs the xcb platform";
+    if (QStandardPaths::findExecutable("xmessage").isEmpty())
+        GTEST_SKIP() << "needs xmessage to stand for a calculator";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The first calculator tried, shadowing any installed one: a window of another title at
+    // once, the calculator's own window half a second later.
+    const QString fake = dir.filePath("gnome-calculator");
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "d=$(dirname \"$0\")\n"
+                "xmessage -title Other -geometry +300+300 other & echo $! >> \"$d/pids\"\n"
+                "sleep 0.5\n"
+                "echo $$ >> \"$d/pids\"\n"
+                "exec xmessage -title Calculator -geometry +100+100 calc\n");
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit() + ":" + path);
+
+    QWidget open;
+    open.setWindowTitle("Calculator (open before)");
+    open.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&open));
+    QtPlatform platform;
+    const bool started = platform.startCalculatorOnTop();
+    qputenv("PATH", path);
+    ASSERT_TRUE(started);
+    for (int i = 0; i < 60 && platform.calculatorsKeptOnTop().size() < 2; ++i)
+        QTest::qWait(100);
+    QTest::qWait(600); // the search has ended: nothing more is kept on top
+
+    const std::vector<unsigned long> kept = platform.calculatorsKeptOnTop();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0], open.winId());
+    const std::vector<unsigned long> now = CalculatorWindows::find();
+    EXPECT_EQ(now.size(), 2u) << "the open window and the new calculator";
+    EXPECT_NE(std::find(now.begin(), now.end(), kept[1]), now.end());
+    EXPECT_NE(kept[1], open.winId());
+
+    QFile pids(dir.filePath("pids"));
+    ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : pids.readAll().split('\n'))
+        if (bool ok = false; line.toLongLong(&ok) > 0 && ok)
+            ::kill(pid_t(line.toLongLong()), SIGTERM);
 }
 
 } // namespace

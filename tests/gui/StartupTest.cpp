@@ -4,7 +4,9 @@
 #include "core/Globals.h"
 #include "settings/SettingsTable.h"
 #include "gui/note/CNote.h"
+#include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -16,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -60,23 +63,32 @@ protected:
         ResetSettings();
         ResetResourceModule();
         ClearProfileCache();
+        ClearUnwritableDataFile();
         platform.setProgramPath((dir / "prog" / "Sablo").string());
         platform.setWindowsDir((dir / "config").string());
         platform.setXDrive((dir / "X").string());
         platform.setLoginName("marie");
         platform.setNow(1796000000);
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override
+    {
+        SetFileWriteFaultHook(nullptr);
+        ClearUnwritableDataFile();
+        fs::remove_all(dir);
+    }
 
-    // Runs the application until its loop is up, looks at the main dialog, quits.
-    int runApp(std::vector<std::string> args = {})
+    // Runs the application until its loop is up, looks at the main dialog, lets the
+    // test act on it (whileRunning), quits.
+    int runApp(std::vector<std::string> args = {}, const std::function<void(CSabloDlg&)>& whileRunning = {})
     {
         notesAtStart = -1;
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [this, whileRunning] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* dlg = qobject_cast<CSabloDlg*>(w)) {
                     notesAtStart = static_cast<int>(dlg->notes().size());
                     trayDuringRun = platform.trayShown();
+                    if (whileRunning)
+                        whileRunning(*dlg);
                     dlg->OnCommand(CSabloDlg::ID_QUIT);
                 }
             }
@@ -185,6 +197,172 @@ TEST_F(Startup, DamagedFileIsKeptAsideAndNamedInTheMessage)
     EXPECT_EQ(readFile(kept), cut);
     EXPECT_NE(m.text.find(kept.string()), std::string::npos) << "the message says where the copy is";
     EXPECT_EQ(readFile(prog("Sablo.dat")), cut);
+}
+
+// The system call the fault hook makes fail, with its errno; none when call is null.
+const char* g_failingCall = nullptr;
+int g_failingErrno = 0;
+int FailTheChosenCall(const char* call)
+{
+    return g_failingCall && std::string(call) == g_failingCall ? g_failingErrno : 0;
+}
+
+// Whether two data file images hold the same notes, whatever their order.
+bool SameNotes(const std::string& a, const std::string& b)
+{
+    NotesMap ma, mb;
+    if (!ReadNotes(a, ma).ok() || !ReadNotes(b, mb).ok() || ma.size() != mb.size())
+        return false;
+    for (const auto& [key, note] : ma)
+        if (const CAlarm* other = mb.find(key); !other || !(*other == note))
+            return false;
+    return true;
+}
+
+std::string WithPath(std::string text, const std::string& path)
+{
+    const auto at = text.find("%1");
+    return at == std::string::npos ? text : text.replace(at, 2, path);
+}
+
+// A failure while the data file is written (or while a damaged one is kept aside at
+// start) is told with the file and the reason, and loses nothing: map and file agree
+// afterwards, and the backup keeps the last file that loaded whole.
+TEST_F(Startup, WriteFailuresAreShownAndLoseNothing)
+{
+    const std::string good = twoNotes();
+    const std::string damaged = good.substr(0, good.size() - 10); // the second note ends early
+    enum Action { Save, Delete, DeleteMissingFile };
+    const struct Case {
+        const char* what;
+        const std::string& fileAtStart;
+        const char* startFault; // call failing during start-up (keeping the damaged file aside)
+        Action action;
+        const char* actionFault; // call failing during the save or delete
+        int error;
+        const char* reason;      // after "Pb on disk ?", %1 the data file; null: no message
+        bool notePresentAfter;   // the saved note is in the map / the deleted one still is
+    } cases[] = {
+        {"delete, disk full", good, nullptr, Delete, "rename", ENOSPC,
+         "Disque plein pendant l'accès à %1.", true},
+        {"delete, data file removed meanwhile", good, nullptr, DeleteMissingFile, nullptr, 0,
+         "%1 est introuvable.", true},
+        {"save, disk full while writing", good, nullptr, Save, "write", ENOSPC,
+         "Disque plein pendant l'accès à %1.", false},
+        {"save, device error at the flush", good, nullptr, Save, "fsync", EIO,
+         "Une erreur matérielle d'entrée/sortie a été signalée pendant l'accès à %1.", false},
+        {"damaged file kept aside: saves go on", damaged, nullptr, Save, nullptr, 0, nullptr, true},
+        {"damaged file not kept aside: save refused", damaged, "write", Save, nullptr, ENOSPC, "unwritable", false},
+        {"damaged file not kept aside: delete refused", damaged, "write", Delete, nullptr, ENOSPC, "unwritable", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const std::string path = prog("Sablo.dat").string();
+        writeFile(path, c.fileAtStart);
+        writeFile(prog("Sablo.bak"), "older backup");
+        g_failingCall = c.startFault;
+        g_failingErrno = c.error;
+        SetFileWriteFaultHook(FailTheChosenCall);
+
+        std::size_t messagesAtStart = 0;
+        std::string mapImage;
+        bool inMap = false;
+        CAlarm added;
+        added.m_key = "261231235959";
+        added.m_text = "Nouvelle note";
+        runApp({}, [&](CSabloDlg& dlg) {
+            messagesAtStart = platform.messages().size();
+            g_failingCall = c.actionFault;
+            NotesMap& notes = dlg.notes();
+            ASSERT_FALSE(notes.empty());
+            const std::string first = (*notes.begin()).first;
+            bool done = false;
+            if (c.action == Save) {
+                done = StoreNote(platform, notes, added);
+                inMap = notes.find(added.m_key) != nullptr;
+            } else {
+                if (c.action == DeleteMissingFile)
+                    fs::remove(path);
+                done = DeleteNote(platform, notes, first);
+                inMap = notes.find(first) != nullptr;
+            }
+            EXPECT_EQ(done, c.reason == nullptr);
+            mapImage = SerializeNotes(notes);
+            g_failingCall = nullptr;
+        });
+
+        // At start: the load error, and the damaged file either kept aside or marked unwritable.
+        const bool keptAsideFailed = c.startFault != nullptr;
+        if (&c.fileAtStart == &damaged) {
+            ASSERT_GE(messagesAtStart, 1u);
+            const std::string& startMessage = platform.messages()[0].text;
+            EXPECT_EQ(startMessage.find(UnwritableDataFileMessage(path)) != std::string::npos, keptAsideFailed)
+                << startMessage;
+            EXPECT_EQ(startMessage.find("Une copie du fichier endommagé a été gardée") != std::string::npos,
+                      !keptAsideFailed) << startMessage;
+            EXPECT_EQ(readFile(prog("Sablo.bak")), "older backup") << "a damaged file never replaces the backup";
+        } else {
+            EXPECT_EQ(messagesAtStart, 0u);
+            EXPECT_EQ(readFile(prog("Sablo.bak")), good) << "the backup holds the file as it was at start";
+        }
+
+        // The save or delete: its message, then map and file in agreement.
+        ASSERT_EQ(platform.messages().size(), messagesAtStart + (c.reason ? 1 : 0));
+        if (c.reason) {
+            const FakePlatform::Message& m = platform.messages().back();
+            const std::string reason = std::string(c.reason) == "unwritable" ? UnwritableDataFileMessage(path)
+                                                                             : WithPath(c.reason, path);
+            EXPECT_EQ(m.text, "Pb on disk ?\n\n" + reason);
+            EXPECT_EQ(m.caption, "Sablo");
+        }
+        EXPECT_EQ(inMap, c.notePresentAfter);
+        if (c.action == DeleteMissingFile) {
+            EXPECT_FALSE(fs::exists(path));
+        } else if (c.reason) {
+            EXPECT_EQ(readFile(path), c.fileAtStart) << "a failed write leaves the file as it was";
+            if (!keptAsideFailed)
+                EXPECT_TRUE(SameNotes(mapImage, good)) << "the map is put back as the file holds it";
+        } else {
+            EXPECT_EQ(readFile(path), mapImage);
+        }
+    }
+}
+
+// A record whose copy of the key differs from the key it is stored under is loaded under
+// that key, so it can be deleted, and a save replaces it instead of adding a copy.
+TEST_F(Startup, RecordWhoseOwnKeyDiffersIsLoadedUnderItsKey)
+{
+    NotesMap map;
+    for (const char* key : {"050312143005", "060101080000"}) {
+        CAlarm& n = map[key];
+        n.m_key = key == std::string("050312143005") ? "999999999999" : key;
+        n.m_text = std::string("Note ") + key;
+    }
+    writeFile(prog("Sablo.dat"), SerializeNotes(map));
+    std::string keyAfterLoad;
+    std::size_t afterSave = 0, afterDelete = 0;
+    runApp({}, [&](CSabloDlg& dlg) {
+        NotesMap& notes = dlg.notes();
+        ASSERT_NE(notes.find("050312143005"), nullptr);
+        keyAfterLoad = notes.find("050312143005")->m_key;
+        CAlarm edited = *notes.find("050312143005");
+        edited.m_text = "Modifiée";
+        EXPECT_TRUE(StoreNote(platform, notes, edited));
+        NotesMap file;
+        LoadNotesFile(prog("Sablo.dat").string(), file);
+        afterSave = file.size();
+        EXPECT_TRUE(DeleteNote(platform, notes, keyAfterLoad));
+        file.clear();
+        LoadNotesFile(prog("Sablo.dat").string(), file);
+        afterDelete = file.size();
+        EXPECT_EQ(file.find("050312143005"), nullptr);
+    });
+    EXPECT_EQ(keyAfterLoad, "050312143005");
+    EXPECT_EQ(afterSave, 2u);
+    EXPECT_EQ(afterDelete, 1u);
+    EXPECT_TRUE(platform.messages().empty());
 }
 
 TEST_F(Startup, QuitInANoteOfTheOverduePassEndsTheProgramAtOnce)

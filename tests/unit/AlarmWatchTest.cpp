@@ -134,7 +134,7 @@ TEST_F(AlarmWatchTest, SilentAndFailingSounds)
         bool armed;
     } cases[] = {
         {"plain note", "rappel", 1, true, 1, 0, true},
-        {"music of its own", "rappel\r\n\xC2\xB2musik/home/u/chanson.ogg", 1, true, 0, 0, false},
+        {"music of its own", "rappel \r\n \xC2\xB2musik/home/u/chanson.ogg", 1, true, 0, 0, false},
         {"alarm sound off", "rappel", 0, true, 0, 0, false},
         {"sound cannot play", "rappel", 1, false, 1, 1, true},
     };
@@ -159,22 +159,30 @@ TEST_F(AlarmWatchTest, SilentAndFailingSounds)
 
 // The window of the first due note stays open and the timer keeps ticking inside its modal
 // loop; ticks come every five seconds, three seconds after the one that opened it.
-TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndLostAfterAGap)
+// A repetition whose moment passes without a tick (the machine slept, a tick came late) is
+// heard once at the first tick after the gap, and the next ones follow from that tick.
+TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndAfterAGap)
 {
     struct Case {
         const char* what;
         std::time_t gapFrom, gapTo; // no tick in [gapFrom, gapTo)
         bool found;                 // the raise hook finds the note window
         std::vector<int> repeatsAt; // seconds after opening
+        int minutes = 5;            // NbRepetition
     } cases[] = {
         {"ticks all along", 0, 0, true, {298, 598, 898, 1198}},
-        {"suspended over the first repetition", 290, 310, true, {}},
-        {"suspended over the second", 590, 640, true, {298}},
+        {"suspended over the first repetition", 290, 310, true, {313, 598, 898, 1198}},
+        {"suspended over the second", 590, 640, true, {298, 643, 958, 1258}},
+        {"suspended over three repetitions", 290, 1000, true, {1003}},
         {"note window not found", 0, 0, false, {298, 598, 898, 1198}},
+        // An hour between repetitions: the minute of the hour the note opened in is not the
+        // repetition's minute.
+        {"an hour between repetitions", 0, 0, true, {}, 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        NbRepetition = c.minutes;
         notes.clear();
         opened.clear();
         FakePlatform fresh;
@@ -392,9 +400,12 @@ TEST(AlarmWatchHelpers, ProgramTitleAndMarker)
     EXPECT_EQ(ProgramFileTitle("/opt/sablo/Sablo"), "Sablo");
     EXPECT_EQ(ProgramFileTitle("/opt/sablo.d/Sablo.exe"), "Sablo");
     EXPECT_EQ(ProgramFileTitle("/home/u/.local/bin/sablo-2.0.bin"), "sablo-2.0");
-    EXPECT_TRUE(HasMusicMarker("x\r\n\xC2\xB2musik/a.ogg"));
+    EXPECT_TRUE(HasMusicMarker("x \r\n \xC2\xB2musik/a.ogg"));
     EXPECT_FALSE(HasMusicMarker("musik"));
     EXPECT_FALSE(HasMusicMarker("\xC2\xB2prev"));
+    // Typed by the user, in the middle or at the end: text, not a music block.
+    EXPECT_FALSE(HasMusicMarker("x \xC2\xB2musik/a.ogg\r\nsuite"));
+    EXPECT_FALSE(HasMusicMarker("x \xC2\xB2musik/a.ogg"));
 }
 
 } // namespace

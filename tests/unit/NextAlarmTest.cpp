@@ -293,18 +293,15 @@ TEST(AdvanceWarning, SavedWarningRingsEarlyThenShowsTheAlarmAgain)
     EXPECT_FALSE(SplitMusicBlock(warning->text).has_value());
 }
 
-TEST(AdvanceWarning, RestorationReadsTheNumberUpToTheFirstOtherCharacter)
+TEST(AdvanceWarning, RestorationReadsTheSecondsOfTheBlockAtTheEnd)
 {
     const DateTime alarm = DateTime::fromFields(2005, 3, 11, 9, 0, 0);
     struct { const char* text; const char* expectedAlarm; const char* expectedText; const char* sentence; } cases[] = {
         {"a\r\n\xC2\xB2msgPrevS\xC2\xB2prev-3599", "2005-03-11 10:00:29", "a", "S"},
-        {"a\r\n\xC2\xB2msgPrevS\xC2\xB2prev-60xyz", "2005-03-11 09:01:30", "a", "S"},
-        {"a\r\n\xC2\xB2msgPrevS\xC2\xB2prev", "2005-03-11 09:00:30", "a", "S"},
-        {"a\xC2\xB2msgPrevS\xC2\xB2prev-30", "2005-03-11 09:01:00", "a", "S"},
-        {"a\xC2\xB2prev10", "2005-03-11 09:00:20", "a", ""},
-        // A marker typed inside the note itself stays part of the text.
-        {"m\xC2\xB2prev5 b\r\n\xC2\xB2msgPrevS\xC2\xB2prev-599", "2005-03-11 09:10:29",
-         "m\xC2\xB2prev5 b", "S"},
+        {"a\r\n\xC2\xB2msgPrevS\xC2\xB2prev10", "2005-03-11 09:00:20", "a", "S"},
+        {"\r\n\xC2\xB2msgPrev\xC2\xB2prev-30", "2005-03-11 09:01:00", "", ""},
+        // The text before the block may itself end with a line break.
+        {"a\r\n\r\n\xC2\xB2msgPrevS\xC2\xB2prev-599", "2005-03-11 09:10:29", "a\r\n", "S"},
     };
     for (const auto& c : cases) {
         auto s = SplitWarningBlock(c.text, alarm);
@@ -314,8 +311,8 @@ TEST(AdvanceWarning, RestorationReadsTheNumberUpToTheFirstOtherCharacter)
         EXPECT_EQ(s->sentence, c.sentence) << c.text;
     }
     EXPECT_FALSE(SplitWarningBlock("plain text\r\n", alarm).has_value());
-    // A number too long for any integer does not break anything.
-    auto huge = SplitWarningBlock("a\xC2\xB2prev-99999999999999999999999999", alarm);
+    // The longest number the block may hold, beyond any integer, does not break anything.
+    auto huge = SplitWarningBlock("a\r\n\xC2\xB2msgPrevS\xC2\xB2prev-9999999999999999999", alarm);
     ASSERT_TRUE(huge.has_value());
     EXPECT_TRUE(std::isfinite(huge->alarm.m_dt));
 }
@@ -324,8 +321,8 @@ TEST(MusicBlock, SplitCutsTheLeadingSpacesAndLineBreak)
 {
     struct { const char* text; const char* expectedText; const char* path; } cases[] = {
         {"note \r\n \xC2\xB2musik/m/a.mp3", "note", "/m/a.mp3"},
-        {"note\xC2\xB2musik/m/a.mp3", "note", "/m/a.mp3"},
-        {" \r\n \xC2\xB2musik", "", ""},
+        {" \r\n \xC2\xB2musik/m/b c.ogg", "", "/m/b c.ogg"},
+        {"x \r\n \xC2\xB2musik/a.ogg \r\n \xC2\xB2musik/m/a.mp3", "x \r\n \xC2\xB2musik/a.ogg", "/m/a.mp3"},
     };
     for (const auto& c : cases) {
         auto s = SplitMusicBlock(c.text);
@@ -334,6 +331,53 @@ TEST(MusicBlock, SplitCutsTheLeadingSpacesAndLineBreak)
         EXPECT_EQ(s->path, c.path);
     }
     EXPECT_FALSE(SplitMusicBlock("musik").has_value());
+}
+
+// "²" is a key of French keyboards: a marker word typed in a note, in the middle of the text
+// or at its end, is never taken for a block (the text stays whole, nothing is started), and
+// TypedMarker finds it so that the save refuses it.
+TEST(TypedMarkers, StayTextWhereverTheyAreTyped)
+{
+    const DateTime alarm = DateTime::fromFields(2005, 3, 11, 9, 0, 0);
+    const struct { const char* text; const char* marker; } cases[] = {
+        {"code \xC2\xB2prev du badge\r\nsuite", "\xC2\xB2prev"},
+        {"fin \xC2\xB2prev", "\xC2\xB2prev"},
+        {"fin \xC2\xB2prev42", "\xC2\xB2prev"},
+        {"a\xC2\xB2prev10", "\xC2\xB2prev"},
+        {"a\xC2\xB2msgPrevS\xC2\xB2prev-30", "\xC2\xB2msgPrev"},
+        {"a\r\n\xC2\xB2msgPrevS\xC2\xB2prev-60xyz", "\xC2\xB2msgPrev"},
+        {"a\r\n\xC2\xB2msgPrevS\r\nsuite\xC2\xB2prev-60", "\xC2\xB2msgPrev"},
+        {"rock \xC2\xB2musik/usr/bin/xterm\r\nsuite", "\xC2\xB2musik"},
+        {"rock \xC2\xB2musik/usr/bin/xterm", "\xC2\xB2musik"},
+        {"rock\r\n\xC2\xB2musik/usr/bin/xterm", "\xC2\xB2musik"},
+        {"rock \r\n \xC2\xB2musik", "\xC2\xB2musik"},
+        {"rock \r\n \xC2\xB2musik/a.ogg\r\nsuite", "\xC2\xB2musik"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_FALSE(SplitMusicBlock(c.text).has_value());
+        EXPECT_FALSE(SplitWarningBlock(c.text, alarm).has_value());
+        ASSERT_NE(TypedMarker(c.text), nullptr);
+        EXPECT_STREQ(TypedMarker(c.text), c.marker);
+    }
+    EXPECT_EQ(TypedMarker("2 prev, \xC2\xB2 musik, \xC2\xB2Prev, musik"), nullptr);
+
+    // A typed marker before the blocks the program writes: only the blocks are taken off.
+    const std::string typed = "code \xC2\xB2prev1 \xC2\xB2musik/bin/sh";
+    const std::string stored = typed + WarningBlock("S", -599) + MusicBlock("/m/a.mp3");
+    const auto music = SplitMusicBlock(stored);
+    ASSERT_TRUE(music.has_value());
+    EXPECT_EQ(music->path, "/m/a.mp3");
+    const auto warning = SplitWarningBlock(music->text, alarm);
+    ASSERT_TRUE(warning.has_value());
+    EXPECT_EQ(warning->text, typed);
+    EXPECT_EQ(warning->sentence, "S");
+
+    for (bool english : {false, true}) {
+        const std::string message = TypedMarkerMessage(english, "\xC2\xB2prev");
+        EXPECT_NE(message.find("\xC2\xB2prev"), std::string::npos) << message;
+        EXPECT_NE(message.find(english ? "Change" : "Modifiez"), std::string::npos) << message;
+    }
 }
 
 TEST(NoteTypes, MonthLengthsFollowTheDivisibleByFourRule)

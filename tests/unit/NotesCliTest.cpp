@@ -1,6 +1,8 @@
 // The sablo-notes command-line lister, run as a program.
 
+#include "notes/NextAlarm.h"
 #include "notes/NotesFile.h"
+#include "platform/fake/FakePlatform.h"
 
 #include "TempFolder.h"
 
@@ -113,4 +115,110 @@ TEST_F(NotesCli, DamagedMissingFilesAndBadUsage)
         for (const char* part : {"list --json FILE", "left,top,right,bottom", "Exit status: 0", "2 bad usage"})
             EXPECT_NE(r.out.find(part), std::string::npos) << args << " lacks " << part;
     }
+}
+
+TEST_F(NotesCli, AddStoresTheAlarmTheNoteWindowWouldStore)
+{
+    {
+        std::ofstream ini(dir / "Sablo.ini", std::ios::binary);
+        ini << "[TempsPartiel]\r\nLundi=1\r\nMardi=0\r\nMercredi=1\r\nJeudi=0\r\nVendredi=0\r\nSamedi=0\r\nDimanche=0\r\n";
+    }
+    const int partTime[7] = {1, 0, 1, 0, 0, 0, 0};
+    struct Case { const char* at; int type; int count; };
+    const Case cases[] = {
+        {"2026-03-06 09:30", 0, 0},  {"2026-03-06 09:30", 1, 0},  {"2026-03-06 09:30", 2, 0},
+        {"2026-03-04 18:00", 2, 0},  {"2026-03-06 09:30", 3, 0},  {"2026-01-31 07:00", 5, 0},
+        {"2028-02-29 12:00", 6, 0},  {"2026-03-06 23:50", 7, 15}, {"2026-03-06 09:30", 8, 36},
+        {"2026-03-06 09:30", 10, 2}, {"2026-01-31 09:30", 11, 13}, {"2026-03-06 09:30", 12, 3},
+    };
+    FakePlatform window;
+    for (const Case& c : cases) {
+        const std::string args = "add '" + file.string() + "' --text 'Réunion\nsalle 2' --at '" + c.at +
+            "' --type " + std::to_string(c.type) + " --count " + std::to_string(c.count);
+        const CliRun r = run(args);
+        ASSERT_EQ(r.status, 0) << args << ": " << r.err;
+        ASSERT_EQ(r.out.size(), 13u) << r.out;
+        const std::string key = r.out.substr(0, 12);
+
+        NextAlarmInput in;
+        int y, mo, d, h, mi;
+        ASSERT_EQ(std::sscanf(c.at, "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi), 5);
+        in.date = DateTime::fromFields(y, mo, d);
+        in.hour = h;
+        in.minute = mi;
+        in.type = c.type;
+        in.count = c.count;
+        const NextAlarmResult expected = NextAlarm(in, window, partTime);
+
+        NotesMap back;
+        ASSERT_TRUE(LoadNotesFile(file.string(), back).ok());
+        const CAlarm* note = back.find(key);
+        ASSERT_TRUE(note) << key;
+        EXPECT_EQ(note->m_alarm.toIso(), expected.alarm.toIso()) << args;
+        EXPECT_EQ(note->type(), c.type);
+        EXPECT_EQ(note->count(), c.count);
+        EXPECT_EQ(note->m_text, "Réunion\r\nsalle 2");
+    }
+    EXPECT_TRUE(window.calls.empty()); // every case had part-time days to go to
+}
+
+TEST_F(NotesCli, DeleteRemovesOneNoteAndBadInputLeavesTheFileUntouched)
+{
+    CliRun r = run("delete '" + file.string() + "' 050312143009");
+    EXPECT_EQ(r.status, 0) << r.err;
+    NotesMap back;
+    ASSERT_TRUE(LoadNotesFile(file.string(), back).ok());
+    EXPECT_EQ(back.keys(), std::vector<std::string>{"050312143005"});
+
+    const std::string before = slurp(file);
+    const std::string f = "'" + file.string() + "'";
+    const std::string missing = "'" + (dir / "none.dat").string() + "'";
+    struct Bad { std::string args, says; };
+    const Bad cases[] = {
+        {"delete " + f + " 050312143009", "no note with the key"},
+        {"delete " + missing + " 050312143005", "no such file"},
+        {"add " + missing + " --text x", "no such file"},
+        {"add " + f + " --text x --at '2026-02-29 10:00'", "existing date"},
+        {"add " + f + " --text x --at '2026-04-31 10:00'", "existing date"},
+        {"add " + f + " --text x --at '2026-04-30 24:00'", "existing date"},
+        {"add " + f + " --text x --at tomorrow", "existing date"},
+        {"add " + f + " --text x --type 13", "unknown note type"},
+        {"add " + f + " --text x --type -1", "unknown note type"},
+        {"add " + f + " --text x --count many", "--count"},
+        {"add " + f + " --at '2026-03-01 10:00'", "needs --text"},
+        {"add " + f + " --text", "needs a value"},
+        {"add " + f + " --text x --colour red", "unknown option"},
+    };
+    for (const Bad& c : cases) {
+        r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_EQ(slurp(file), before) << c.args;
+    }
+    EXPECT_FALSE(fs::exists(dir / "none.dat"));
+}
+
+TEST_F(NotesCli, TwoProcessesAddingAtOnceKeepEveryNote)
+{
+    auto loop = [&](const char* who) {
+        return "sh -c 'i=0; while [ $i -lt 200 ]; do \"$0\" add \"$1\" --text \"" + std::string(who) +
+            " $i\" >/dev/null || exit 1; i=$((i+1)); done' '" + SABLO_BIN_DIR + "/sablo-notes' '" + file.string() + "'";
+    };
+    const pid_t a = fork();
+    if (a == 0) _exit(std::system(loop("A").c_str()) == 0 ? 0 : 1);
+    const pid_t b = fork();
+    if (b == 0) _exit(std::system(loop("B").c_str()) == 0 ? 0 : 1);
+    int sa = 0, sb = 0;
+    waitpid(a, &sa, 0);
+    waitpid(b, &sb, 0);
+    EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0);
+    EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0);
+    NotesMap back;
+    ASSERT_TRUE(LoadNotesFile(file.string(), back).ok());
+    EXPECT_EQ(back.size(), 402u); // the two notes of the fixture and 2 x 200
+    int fromA = 0;
+    for (const auto& [key, note] : back)
+        fromA += note.m_text.rfind("A ", 0) == 0;
+    EXPECT_EQ(fromA, 200);
 }

@@ -169,7 +169,7 @@ TEST(NotesFile, EveryWindows1252ByteRoundTripsAtEveryPosition)
     // Random bytes of every value, in texts of every length around the block
     // sizes a decoder or an encoder may work in, and in keys whose copy in the
     // record differs from the key or equals it: read, then written back to the
-    // same bytes.
+    // same bytes, the record's copy of the key made equal to the key.
     std::mt19937 rng(7);
     auto randomBytes = [&rng](size_t n, int highPercent) {
         std::string s(n, '\0');
@@ -201,8 +201,11 @@ TEST(NotesFile, EveryWindows1252ByteRoundTripsAtEveryPosition)
             const CAlarm* note = map.find(Cp1252ToUtf8(key));
             ASSERT_NE(note, nullptr) << n;
             EXPECT_EQ(note->m_text, Cp1252ToUtf8(text)) << highPercent << " " << n;
-            EXPECT_EQ(note->m_key, Cp1252ToUtf8(recordKey)) << highPercent << " " << n;
-            EXPECT_EQ(SerializeNotes(map), image) << highPercent << " " << n;
+            // The record's own copy of the key is taken from the key it is stored under.
+            EXPECT_EQ(note->m_key, Cp1252ToUtf8(key)) << highPercent << " " << n;
+            const std::string written = hex("0100") + narrow(key) + narrow(text) + std::string(12, '\x01') +
+                narrow(key) + std::string(20, '\x02');
+            EXPECT_EQ(SerializeNotes(map), written) << highPercent << " " << n;
         }
     }
 }

@@ -15,7 +15,17 @@
 // read is still listed), 2 bad usage.
 
 #include "browse/Holidays.h"
+#include "notes/NextAlarm.h"
+#include "notes/NotesCalendar.h"
+#include "notes/NoteTypes.h"
 #include "notes/NotesFile.h"
+#include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
+#include "platform/IniFile.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 #include <charconv>
 #include <cstdio>
@@ -24,14 +34,25 @@
 
 namespace {
 
-const char kUsage[] = "usage: sablo-notes list [--json] FILE\n       sablo-notes holidays YEAR\n       sablo-notes --help\n";
+const char kUsage[] =
+    "usage: sablo-notes list [--json] FILE\n"
+    "       sablo-notes add FILE --text TEXT [--at \"YYYY-MM-DD HH:MM\"] [--type N] [--count N]\n"
+    "       sablo-notes delete FILE KEY\n"
+    "       sablo-notes export --ics FILE\n"
+    "       sablo-notes holidays YEAR\n"
+    "       sablo-notes --help\n";
 
 const char kHelp[] =
     "usage: sablo-notes list [--json] FILE\n"
+    "       sablo-notes add FILE --text TEXT [--at \"YYYY-MM-DD HH:MM\"] [--type N] [--count N]\n"
+    "       sablo-notes delete FILE KEY\n"
+    "       sablo-notes export --ics FILE\n"
     "       sablo-notes holidays YEAR\n"
     "       sablo-notes --help\n"
     "\n"
-    "Lists the notes of a Sablo data file in file order, without changing the file.\n"
+    "Lists, adds and deletes the notes of a Sablo data file. add and delete are safe\n"
+    "while Sablo runs: they lock FILE.lock, take in what others saved and change only\n"
+    "their one note; a running Sablo sees the change within its next tick.\n"
     "\n"
     "  list FILE         one line per note, seven fields separated by a tab:\n"
     "                    key (creation moment, YYMMDDhhmmss), alarm (\"YYYY-MM-DD HH:MM:SS\",\n"
@@ -40,6 +61,24 @@ const char kHelp[] =
     "                    \\r a lone carriage return, \\xHH any other control byte.\n"
     "  list --json FILE  the same as a JSON array of objects with the members key,\n"
     "                    alarm (null when none), type, count, rect [l, t, r, b], text.\n"
+    "  add FILE          stores a new note and prints its key (the next free second,\n"
+    "                    YYMMDDhhmmss). FILE must exist. --text is the note's text (a\n"
+    "                    line break in it stays one); --at the date and time set in the\n"
+    "                    note window (none: no date); --type the note type, 0 to 12\n"
+    "                    (0 once, 1 working days, 2 part-time days, 3 daily, 4 weekly,\n"
+    "                    5 monthly, 6 yearly, 7..12 every x minutes, hours, days, weeks,\n"
+    "                    months, years); --count the x of types 7 to 12 (0 to 9999).\n"
+    "                    The alarm is computed as the note window's Save computes it:\n"
+    "                    the date and time plus one step of the type. The part-time days\n"
+    "                    come from [TempsPartiel] in the Sablo.ini beside FILE.\n"
+    "  delete FILE KEY   removes the note with that key.\n"
+    "  export --ics FILE an iCalendar file (RFC 5545) on standard output: one event per\n"
+    "                    note (text as summary and description, the alarm as start in\n"
+    "                    local time, the advance warning as an alarm), with a rule for\n"
+    "                    types whose dates a calendar can repeat; other repeating notes\n"
+    "                    (a month step from the 29th, a yearly note after February, a\n"
+    "                    working-day note on a weekend) are single events at their next\n"
+    "                    alarm, with X-SABLO-TYPE telling their type and x.\n"
     "  holidays YEAR     a \"F\xC3\xA9ri\xC3\xA9s.dat\" for that year (1583 to 9999) on standard\n"
     "                    output, in Windows-1252 with CR LF, the eleven French public\n"
     "                    holidays: sablo-notes holidays 2028 > F\xC3\xA9ri\xC3\xA9s.dat beside the program.\n"
@@ -48,9 +87,11 @@ const char kHelp[] =
     "Data files: ~/.local/share/sablo/Sablo.dat ($XDG_DATA_HOME/sablo/) for an installed\n"
     "Sablo; Sablo.dat beside the program for one run from its own folder.\n"
     "\n"
-    "Exit status: 0 the file was read to its end; 1 the file is missing or damaged\n"
-    "(what could be read is still listed, the reason goes to standard error);\n"
-    "2 bad usage.\n";
+    "Exit status: 0 the file was read to its end (list) or changed (add, delete);\n"
+    "1 list: the file is missing or damaged (what could be read is still listed, the\n"
+    "reason goes to standard error); add, delete: the file could not be locked, read\n"
+    "or written; 2 bad usage or bad input (a missing file, a date that does not\n"
+    "exist, an unknown type, a key not in the file): the file is left untouched.\n";
 
 int printHolidays(const char* yearText)
 {
@@ -157,6 +198,176 @@ void printJson(const NotesMap& map)
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+int badInput(const std::string& what)
+{
+    std::fprintf(stderr, "sablo-notes: %s\n", what.c_str());
+    return 2;
+}
+
+bool parseInt(const std::string& text, int lo, int hi, int& out)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return !text.empty() && ec == std::errc() && ptr == end && out >= lo && out <= hi;
+}
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// "YYYY-MM-DD HH:MM", a date of the Gregorian calendar from 1900 to 9999.
+bool parseAt(const std::string& text, NextAlarmInput& in)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    if (text.size() != 16 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':')
+        return false;
+    if (!parseInt(text.substr(0, 4), 1900, 9999, y) || !parseInt(text.substr(5, 2), 1, 12, mo) ||
+        !parseInt(text.substr(11, 2), 0, 23, h) || !parseInt(text.substr(14, 2), 0, 59, mi))
+        return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int length = days[mo - 1] + (mo == 2 && isLeap(y) ? 1 : 0);
+    if (!parseInt(text.substr(8, 2), 1, length, d))
+        return false;
+    in.date = DateTime::fromFields(y, mo, d);
+    in.hour = h;
+    in.minute = mi;
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// [TempsPartiel] of the Sablo.ini beside the data file; every day set when absent.
+void readPartTimeDays(const std::string& dataFile, int (&days)[7])
+{
+    static const char* const names[7] = {"Lundi", "Mardi", "Mercredi", "Jeudi", "Vendredi", "Samedi", "Dimanche"};
+    std::ifstream f(folderOf(dataFile) + "/Sablo.ini", std::ios::binary);
+    std::ostringstream bytes;
+    if (f)
+        bytes << f.rdbuf();
+    const IniFile ini(bytes.str());
+    for (int i = 0; i < 7; ++i) {
+        const auto v = ini.value("TempsPartiel", names[i]);
+        days[i] = v ? ProfileTextToInt(*v) : 1;
+    }
+}
+
+bool fileExists(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return static_cast<bool>(f);
+}
+
+int changeFailed(const NotesTransactionResult& r, const std::string& file)
+{
+    if (r.status == NotesTransactionResult::CannotRead)
+        std::fprintf(stderr, "sablo-notes: %s\n", LoadErrorMessage(r.load, file).c_str());
+    std::fprintf(stderr, "sablo-notes: %s\n", r.detail.c_str());
+    return r.status == NotesTransactionResult::NoSuchKey || r.status == NotesTransactionResult::Missing ? 2 : 1;
+}
+
+// Loads the file for add and delete: a missing or damaged file is bad input.
+int loadForChange(const std::string& file, NotesMap& map)
+{
+    if (!fileExists(file))
+        return badInput(file + ": no such file");
+    const LoadResult r = LoadNotesFileTracked(file, map);
+    if (!r.ok())
+        return badInput(LoadErrorMessage(r, file) + " (" + r.detail + ")");
+    return 0;
+}
+
+int addNote(int argc, char** argv)
+{
+    const std::string file = argv[2];
+    std::string text;
+    bool haveText = false;
+    NextAlarmInput in;
+    in.type = 0;
+    for (int i = 3; i < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc)
+            return badInput(opt + " needs a value");
+        const std::string value = argv[i + 1];
+        if (opt == "--text") {
+            text = value;
+            haveText = true;
+        } else if (opt == "--at") {
+            if (!parseAt(value, in))
+                return badInput("--at takes an existing date and time as \"YYYY-MM-DD HH:MM\", not \"" + value + "\"");
+        } else if (opt == "--type") {
+            if (!parseInt(value, 0, NoteType::Count - 1, in.type))
+                return badInput("unknown note type \"" + value + "\" (0 to 12)");
+        } else if (opt == "--count") {
+            if (!parseInt(value, 0, 9999, in.count))
+                return badInput("--count takes a whole number from 0 to 9999, not \"" + value + "\"");
+        } else {
+            return badInput("unknown option \"" + opt + "\"");
+        }
+    }
+    if (!haveText)
+        return badInput("add needs --text TEXT");
+    NotesMap map;
+    if (const int rc = loadForChange(file, map))
+        return rc;
+
+    int partTime[7];
+    readPartTimeDays(file, partTime);
+    const std::time_t now = std::time(nullptr);
+    const NextAlarmResult alarm = NextAlarm(in, now, partTime, [] {
+        std::fputs("sablo-notes: no part-time day is set in [TempsPartiel]: the alarm is not moved\n", stderr);
+    });
+
+    NoteChange change;
+    change.kind = NoteChange::AddNew;
+    change.created = now;
+    change.mode = OpenMode::ExistingOnly;
+    // The file keeps line breaks as CR LF.
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            change.note.m_text += '\r';
+        change.note.m_text += text[i];
+    }
+    change.note.m_alarm = DateTime(alarm.alarm.m_dt, DateTime::Valid);
+    change.note.m_rect = {200, 150, 706, 597};
+    change.note.m_typeCount = in.count * 100 + in.type;
+    const NotesTransactionResult r = ChangeNotesFile(map, file, change);
+    if (!r.ok())
+        return changeFailed(r, file);
+    std::printf("%s\n", r.key.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int exportCalendar(const std::string& file)
+{
+    if (!fileExists(file))
+        return badInput(file + ": no such file");
+    NotesMap map;
+    const LoadResult r = LoadNotesFile(file, map);
+    if (!r.ok())
+        return badInput(LoadErrorMessage(r, file) + " (" + r.detail + ")");
+    int partTime[7];
+    readPartTimeDays(file, partTime);
+    const std::string text = NotesToICalendar(map, partTime, LocalTimeZoneName());
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
+int deleteNote(const std::string& file, const std::string& key)
+{
+    NotesMap map;
+    if (const int rc = loadForChange(file, map))
+        return rc;
+    NoteChange change;
+    change.kind = NoteChange::Remove;
+    change.key = key;
+    change.mustExist = true;
+    change.mode = OpenMode::ExistingOnly;
+    const NotesTransactionResult r = ChangeNotesFile(map, file, change);
+    return r.ok() ? 0 : changeFailed(r, file);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +380,12 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "holidays") == 0)
         return printHolidays(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "add") == 0)
+        return addNote(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "export") == 0 && std::strcmp(argv[2], "--ics") == 0)
+        return exportCalendar(argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "delete") == 0)
+        return deleteNote(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {
         file = argv[2];
     } else if (argc == 4 && std::strcmp(argv[1], "list") == 0 && std::strcmp(argv[2], "--json") == 0) {

@@ -5,12 +5,19 @@
 #include "alarm/AlarmWatch.h"
 #include "browse/NameDays.h"
 #include "gui/calendar/CCalendrier.h"
+#include "gui/converter/CConvert.h"
 #include "gui/nameday/CAfficheFetes.h"
 #include "gui/pause/CPause.h"
+#include "gui/properties/CMyPropertySheet.h"
 #include "alarm/Chime.h"
 #include "alarm/TickPlanner.h"
 #include "gui/note/CNote.h"
+#include "gui/noteslist/CListeNotes.h"
+#include "gui/search/CRech.h"
+#include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
+#include "notes/NoteCommands.h"
+#include "notes/NotesTransaction.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
@@ -24,6 +31,8 @@
 #include <QEventLoop>
 #include <QMenu>
 #include <QPaintEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QTimer>
 
 #include <utility>
@@ -34,6 +43,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Sablo"));
     setWindowIcon(SabloIcon(IDI_APP));
     setAttribute(Qt::WA_DontShowOnScreen);
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
 }
 
@@ -96,23 +108,30 @@ bool CSabloDlg::OnInitDialog()
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    // The backup always holds the data file as it was when the program last started.
-    m_platform.copyFile(paths.data, paths.backup, false);
-    const LoadResult result = LoadNotesFile(paths.data, m_notes);
+    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
+    WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
-    if (!result.ok()) {
-        // Keep the damaged file before any save can overwrite the notes it still holds.
-        const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
-        std::string text = LoadErrorMessage(result, paths.data);
-        if (!kept.empty()) {
-            text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
-                                         : "\n\nUne copie du fichier endommagé a été gardée : ";
-            text += kept;
-        }
-        m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+    if (result.ok()) {
+        // The backup holds the data file as it was when the program last started; only a
+        // file that loaded whole replaces it, so a damaged file never takes the place of
+        // the last good copy. Nothing has written the file since it was read.
+        m_platform.copyFile(paths.data, paths.backup, false);
+        StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
         return;
     }
-    StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
+    // Keep the damaged file before any save can overwrite the notes it still holds.
+    const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
+    std::string text = LoadErrorMessage(result, paths.data);
+    if (!kept.empty()) {
+        text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
+                                     : "\n\nUne copie du fichier endommagé a été gardée : ";
+        text += kept;
+    } else {
+        // No copy: the file itself is the only one left, and no save may replace it.
+        MarkDataFileUnwritable(paths.data);
+        text += "\n\n" + UnwritableDataFileMessage(paths.data);
+    }
+    m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
@@ -213,7 +232,15 @@ void CSabloDlg::OnCommand(int id)
         ReplanChimeTimer();
         break;
     case ID_LIST:
-        if (m_notes.empty()) m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        if (m_quitting) break;
+        if (m_notes.empty())
+            m_platform.messageBox(LoadString(32841), "Sablo", MB_OK, this);
+        else
+            RunNotesList(m_platform, m_notes);
+        break;
+    case ID_SEARCH:
+        if (m_quitting) break;
+        SearchNotes(m_platform, m_notes, nullptr, SearchCaller::Menu);
         break;
     case ID_PRINT_ALL: {
         std::vector<const CAlarm*> notes;
@@ -236,6 +263,16 @@ void CSabloDlg::OnCommand(int id)
         break;
     case ID_CALENDAR:
         RunCalendar(m_platform, this);
+        break;
+    case ID_CONVERTER:
+        RunConverter(m_platform, this);
+        break;
+    case ID_PROPERTIES:
+        // What the sheet applies reaches the tray icon and the chime planner at once.
+        RunPropertySheet(m_platform, this, [this] {
+            RefreshTrayIcon(m_platform);
+            ReplanChimeTimer();
+        });
         break;
     case ID_NAME_DAY:
         OpenNameDayWindow(m_platform, this);
@@ -312,7 +349,35 @@ void CSabloDlg::OnAlarmTimer()
             dialog.exec();
         });
     };
+    ReloadChangedNotes();
     AlarmWatchTick(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); }, nameDayCheck, [this] { return RaiseHiddenNote(); });
+}
+
+void CSabloDlg::WatchDataFile(const std::string& path)
+{
+    if (path == m_watchedPath) {
+        // A save by rename replaces the file: watch the new one.
+        if (!m_watcher->files().contains(QString::fromStdString(path)))
+            m_watcher->addPath(QString::fromStdString(path));
+        return;
+    }
+    if (!m_watcher->files().isEmpty()) m_watcher->removePaths(m_watcher->files());
+    if (!m_watcher->directories().isEmpty()) m_watcher->removePaths(m_watcher->directories());
+    m_watchedPath = path;
+    const QString file = QString::fromStdString(path);
+    m_watcher->addPath(QFileInfo(file).absolutePath());
+    if (QFileInfo::exists(file)) m_watcher->addPath(file);
+}
+
+void CSabloDlg::ReloadChangedNotes()
+{
+    if (m_quitting) return;
+    const std::string path = NotesDataPath(m_platform);
+    WatchDataFile(path);
+    // The notes map is replaced as a whole; open note windows keep their own
+    // copy of their fields, and a note removed elsewhere comes back when its
+    // window saves it.
+    ReloadNotesIfChanged(m_notes, path);
 }
 
 void CSabloDlg::ReplanChimeTimer()

@@ -9,6 +9,7 @@
 
 class Platform;
 class QEventLoop;
+class QFileSystemWatcher;
 class QMenu;
 
 class CSabloDlg : public QDialog {
@@ -61,13 +62,21 @@ protected:
     // one after another by a walk included), then the main loop.
     void Quit();
     void paintEvent(QPaintEvent*) override;
+    // Takes in the notes another program saved in the data file (another Sablo
+    // on the shared folder, sablo-notes): on a change seen by the file-system
+    // watch, and at each alarm tick as the fallback (one stat when nothing changed).
+    void ReloadChangedNotes();
 
 private:
+    void WatchDataFile(const std::string& path);
+
     Platform& m_platform;
     NotesMap m_notes;
     QMenu* m_menu = nullptr;
     int m_singleClickTimer = 0; // platform timer of the single-click wait, 0 when none waits
     QEventLoop* m_loop = nullptr;
+    QFileSystemWatcher* m_watcher = nullptr;
+    std::string m_watchedPath;
     bool m_trayAdded = false;
     bool m_quitting = false;
     int m_chimeTimer = 0;

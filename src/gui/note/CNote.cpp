@@ -3,6 +3,8 @@
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "print/PrintingText.h"
+#include "notes/NoteProgramTrust.h"
+#include "settings/SettingsStore.h"
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteKeyClaim.h"
@@ -268,7 +270,8 @@ void CNote::setupMusicBlock()
         g_musicPath = split->path;
         g_currentNote.text = split->text;
         setMusicTip();
-        m_platform.shellOpen(g_musicPath);
+        if (MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
+            m_platform.shellOpen(g_musicPath);
     } else {
         g_musicPath.clear();
         setMusicTip();
@@ -333,19 +336,48 @@ void CNote::placeAt(const NoteRect& rect)
 
 void CNote::applyPlace()
 {
-    // The rectangle is the outer frame, whose borders are known once shown.
+    // The rectangle is the whole window, frame included. The frame's borders are
+    // known only once the window manager has framed the window, some time after
+    // the first show: until then the inside takes the whole size, and the place
+    // is given again when they become known.
+    if (m_placing)
+        return; // the move or the resize below sent an event that comes back here
+    m_placing = true;
+    const QRect place = m_place;
     const QSize extra = frameGeometry().size() - size();
-    move(m_place.topLeft());
-    resize(std::max(1, m_place.width() - extra.width()), std::max(1, m_place.height() - extra.height()));
+    if (extra != QSize(0, 0) || testAttribute(Qt::WA_DontShowOnScreen) || (windowFlags() & Qt::FramelessWindowHint))
+        m_place = QRect();
+    move(place.topLeft());
+    resize(std::max(1, place.width() - extra.width()), std::max(1, place.height() - extra.height()));
+    m_placing = false;
 }
 
 void CNote::showEvent(QShowEvent* event)
 {
     ResourceDialog::showEvent(event);
-    if (!m_place.isNull()) {
+    if (!m_place.isNull())
         applyPlace();
+}
+
+bool CNote::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Paint:
+    case QEvent::WindowActivate:
+        // The first of these after the window manager framed the window gives the
+        // saved place again, the frame now counted.
+        if (!m_place.isNull() && isVisible() && frameGeometry().size() != size())
+            applyPlace();
+        break;
+    case QEvent::Hide:
         m_place = QRect();
+        break;
+    default:
+        break;
     }
+    return ResourceDialog::event(event);
 }
 
 void CNote::applyViewMode()
@@ -488,6 +520,22 @@ std::string CNote::noteText() const
 
 bool CNote::SaveNote()
 {
+    // The marker words belong to the blocks the program adds after the text: typed in the
+    // text, they would cut it or start a program at the next opening.
+    if (const char* marker = TypedMarker(noteText())) {
+        m_platform.messageBox(TypedMarkerMessage(IsEnglishResources(), marker), "Sablo",
+                              MB_OK | MB_ICONEXCLAMATION, this);
+        m_text->setFocus();
+        const QString word = Q(marker);
+        const qsizetype at = m_text->toPlainText().indexOf(word);
+        if (at >= 0) {
+            QTextCursor cursor = m_text->textCursor();
+            cursor.setPosition(int(at));
+            cursor.setPosition(int(at + word.size()), QTextCursor::KeepAnchor);
+            m_text->setTextCursor(cursor);
+        }
+        return false; // the window stays open with the text as typed
+    }
     if (!DataFileWritable(NotesDataPath(m_platform))) {
         ShowDiskProblem(m_platform, this);
         return false; // the window stays open with the edits in it
@@ -566,7 +614,12 @@ void CNote::closeEvent(QCloseEvent* event)
         // A note never saved is in neither the map nor the file: nothing to rewrite
         // (and no false disk alarm before the data file first exists).
         if (owns) {
-            DeleteNote(m_platform, m_notes, m_claim->key());
+            // Not deleted (the file could not be rewritten): the note stays in the map and the
+            // file, and its window stays open.
+            if (!DeleteNote(m_platform, m_notes, m_claim->key(), this)) {
+                event->ignore();
+                return;
+            }
             m_claim->release();
         }
         g_currentNote.key.clear();

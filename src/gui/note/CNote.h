@@ -84,6 +84,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -117,7 +118,8 @@ private:
     NotesMap& m_notes;
     std::string m_key;
     std::shared_ptr<NoteKeyClaim> m_claim; // shared with the other windows of the same note
-    QRect m_place; // saved place still to apply at the first show
+    QRect m_place; // saved place still to apply: at the first show, again once the frame is known
+    bool m_placing = false;
     bool m_opened = false;
     bool m_openedExisting = false;
     bool m_inRule = false;

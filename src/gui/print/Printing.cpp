@@ -87,7 +87,7 @@ void PrintNote(QWidget* owner, std::string title, std::string text, Platform& pl
     painter.drawText(x, y + fm.ascent(), qtitle);
 
     PrintingPager pager(painter, *printer, TextRect(*printer));
-    if (!pager.drawText(QString::fromStdString(text), true)) {
+    if (!pager.drawText(QString::fromStdString(text))) {
         Abandon(*printer, painter, platform, ownerAlive);
         return;
     }
@@ -131,7 +131,7 @@ void PrintAllNotes(QWidget* owner, const std::vector<const CAlarm*>& notes, Plat
     PrintingPager pager(painter, *printer, TextRect(*printer));
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const bool pageOk = !pageMode || i == 0 || pager.newPage();
-        if (!pageOk || !pager.drawText(blocks[i], false)) {
+        if (!pageOk || !pager.drawText(blocks[i])) {
             Abandon(*printer, painter, platform, ownerAlive);
             return;
         }

@@ -23,14 +23,14 @@ bool PrintingPager::newPage()
     return true;
 }
 
-bool PrintingPager::drawText(const QString& text, bool mnemonics)
+bool PrintingPager::drawText(const QString& text)
 {
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && text[i] != u'\r' && text[i] != u'\n')
             continue;
-        if (!drawParagraph(text.mid(start, i - start), mnemonics))
+        if (!drawParagraph(text.mid(start, i - start)))
             return false;
         if (i + 1 < n && text[i] == u'\r' && text[i + 1] == u'\n')
             ++i;
@@ -39,37 +39,13 @@ bool PrintingPager::drawText(const QString& text, bool mnemonics)
     return true;
 }
 
-bool PrintingPager::drawParagraph(const QString& paragraph, bool mnemonics)
+bool PrintingPager::drawParagraph(const QString& paragraph)
 {
-    QString shown;
-    QList<QTextLayout::FormatRange> underlines;
-    if (mnemonics) {
-        shown.reserve(paragraph.size());
-        for (qsizetype i = 0; i < paragraph.size(); ++i) {
-            if (paragraph[i] != u'&' || i + 1 == paragraph.size()) {
-                shown += paragraph[i];
-                continue;
-            }
-            ++i;
-            if (paragraph[i] != u'&') {
-                QTextLayout::FormatRange range;
-                range.start = int(shown.size());
-                range.length = paragraph[i].isHighSurrogate() ? 2 : 1;
-                range.format.setFontUnderline(true);
-                underlines.append(range);
-            }
-            shown += paragraph[i];
-        }
-    } else {
-        shown = paragraph;
-    }
-
-    QTextLayout layout(shown, m_painter.font(), m_painter.device());
+    QTextLayout layout(paragraph, m_painter.font(), m_painter.device());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTabStopDistance(m_tabStop);
     layout.setTextOption(option);
-    layout.setFormats(underlines);
     const qreal width = qMax(1, m_rect.width());
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {

@@ -14,12 +14,11 @@ public:
     // painter is active on printer and its first page is open.
     PrintingPager(QPainter& painter, QPrinter& printer, const QRect& textRect);
 
-    // Draws text below what is already on the page: word wrap within the
-    // rectangle width (a word wider than a line is broken), tabs expanded,
-    // CR LF, CR or LF end a line. With mnemonics an ampersand underlines the
-    // next character and "&&" prints one ampersand; without, '&' is itself.
+    // Draws text below what is already on the page, every character as it is
+    // ("&" included): word wrap within the rectangle width (a word wider than
+    // a line is broken), tabs expanded, CR LF, CR or LF end a line.
     // False when a new page could not be started.
-    bool drawText(const QString& text, bool mnemonics);
+    bool drawText(const QString& text);
 
     // Ends the page and opens the next one, empty. False when that fails.
     bool newPage();
@@ -29,7 +28,7 @@ public:
     int pageCount() const { return m_pages; }
 
 private:
-    bool drawParagraph(const QString& paragraph, bool mnemonics);
+    bool drawParagraph(const QString& paragraph);
 
     QPainter& m_painter;
     QPrinter& m_printer;

@@ -14,7 +14,9 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -23,12 +25,23 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTimeEdit>
+#include <QTreeView>
 
 #include <cmath>
 
 const char* const kControlIdProperty = "controlId";
 
 namespace {
+
+// A check box that answers a click anywhere on its rectangle, as the platform's own
+// check boxes do, not only on its mark and text.
+class WholeCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 QString Q(const std::string& s)
 {
@@ -144,6 +157,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         l->setTextFormat(Qt::PlainText);
         l->setAlignment((c.hasFlag("right") ? Qt::AlignRight : c.hasFlag("center") ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
+        l->setWordWrap(c.hasFlag("wordwrap"));
         return l;
     }
     case ControlKind::GroupBox:
@@ -217,12 +231,33 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
     case ControlKind::Radio:
         return new QRadioButton(caption, host);
     case ControlKind::CheckBox:
-        return new QCheckBox(caption, host);
+        return new WholeCheckBox(caption, host);
+    case ControlKind::ListBox: {
+        auto* list = new QListWidget(host);
+        list->setSelectionMode(c.hasFlag("multiple") ? QAbstractItemView::MultiSelection
+                                                     : QAbstractItemView::SingleSelection);
+        return list;
+    }
     case ControlKind::MonthCalendar: {
         auto* calendar = new MonthCalendar(host);
         calendar->setVerticalHeaderFormat(c.hasFlag("weeknumbers") ? QCalendarWidget::ISOWeekNumbers
                                                                    : QCalendarWidget::NoVerticalHeader);
         return calendar;
+    }
+    case ControlKind::ListView: {
+        // Rows from a model the window sets; one line per row, whole rows selected.
+        auto* view = new QTreeView(host);
+        view->setRootIsDecorated(false);
+        view->setItemsExpandable(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+        view->setSelectionMode(c.hasFlag("singlesel") ? QAbstractItemView::SingleSelection
+                                                      : QAbstractItemView::ExtendedSelection);
+        view->header()->setSectionsMovable(false);
+        view->header()->setStretchLastSection(false);
+        return view;
     }
     }
     return nullptr;
@@ -266,6 +301,10 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
         if (int tip = c.intAttribute("tip", 0); tip > 0)
             w->setToolTip(Q(LoadString(tip)));
     }
+    // A group box only frames the controls drawn on it: it lies under all of
+    // them, whatever its place in the template, so that none loses its clicks.
+    for (QGroupBox* box : host->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        box->lower();
     for (auto [c, spin] : spins) {
         auto* buddy = controls.control<QLineEdit>(c->intAttribute("buddy", -1));
         if (!buddy)

@@ -7,7 +7,7 @@
 // label QLabel, groupbox QGroupBox, edit QLineEdit, multiedit QPlainTextEdit,
 // dropdown QComboBox, spin UpDownControl, datepicker DatePicker,
 // timepicker QTimeEdit, radio QRadioButton, checkbox QCheckBox, monthcalendar
-// MonthCalendar.
+// MonthCalendar, listview QTreeView.
 
 #include "res/ResourceScript.h"
 
@@ -65,7 +65,8 @@ public:
     QSize clientSize() const;
 
     // Creates every control as a child of host, in template order (so later
-    // controls lie above earlier ones), and links spins to their buddies.
+    // controls lie above earlier ones, except group boxes, which lie under
+    // every other control), and links spins to their buddies.
     // Controls without an id (-1) are built but not listed.
     DialogControls buildControls(QWidget* host) const;
 

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -64,22 +65,6 @@ std::string title(Display* d, Window w)
     return text;
 }
 
-long windowPid(Display* d, Window w)
-{
-    long pid = 0;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const Atom netPid = XInternAtom(d, "_NET_WM_PID", False);
-    if (XGetWindowProperty(d, w, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
-                           &after, &data) == Success && data && format == 32 && count == 1)
-        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
 void askAbove(Display* d, Window root, Window w)
 {
     XEvent ev;
@@ -110,14 +95,14 @@ bool CalculatorWindows::isCalculatorTitle(const std::string& title)
     return title.size() >= 8 && title.compare(0, 8, "Calculat") == 0;
 }
 
-int CalculatorWindows::keepOnTop(long pid)
+std::vector<unsigned long> CalculatorWindows::find()
 {
+    std::vector<unsigned long> found;
     Display* d = XOpenDisplay(nullptr);
     if (!d)
-        return -1;
+        return found;
     auto previous = XSetErrorHandler(ignoreXErrors);
     const Window root = DefaultRootWindow(d);
-    int asked = 0;
     for (Window w : clientList(d, root)) {
         XWindowAttributes attrs;
         if (!XGetWindowAttributes(d, w, &attrs) || attrs.map_state != IsViewable)
@@ -125,13 +110,33 @@ int CalculatorWindows::keepOnTop(long pid)
         Window owner = 0;
         if (XGetTransientForHint(d, w, &owner) && owner != 0)
             continue;
-        if (isCalculatorTitle(title(d, w)) || (pid > 0 && windowPid(d, w) == pid)) {
-            askAbove(d, root, w);
-            ++asked;
-        }
+        if (isCalculatorTitle(title(d, w)))
+            found.push_back(w);
     }
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return found;
+}
+
+int CalculatorWindows::keepOnTop(const std::vector<unsigned long>& windows)
+{
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return -1;
+    auto previous = XSetErrorHandler(ignoreXErrors);
+    const Window root = DefaultRootWindow(d);
+    for (unsigned long w : windows)
+        askAbove(d, root, w);
     XSync(d, False);
     XSetErrorHandler(previous);
     XCloseDisplay(d);
-    return asked;
+    return int(windows.size());
+}
+
+bool CalculatorWindows::hasNewWindow(const std::vector<unsigned long>& before, const std::vector<unsigned long>& now)
+{
+    for (unsigned long w : now)
+        if (std::find(before.begin(), before.end(), w) == before.end())
+            return true;
+    return false;
 }

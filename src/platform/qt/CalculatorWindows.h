@@ -11,8 +11,12 @@ public:
     static const std::vector<std::string>& candidates();
     // True when a window title counts as a calculator's: its first 8 characters are "Calculat".
     static bool isCalculatorTitle(const std::string& title);
-    // Asks the window manager to keep above every visible top-level window without owner whose
-    // title is a calculator's, or that belongs to process 'pid' (when > 0). Returns how many
-    // windows were asked, or -1 without an X display.
-    static int keepOnTop(long pid);
+    // The visible top-level windows without owner whose title is a calculator's (empty without
+    // an X display).
+    static std::vector<unsigned long> find();
+    // Asks the window manager to keep these windows above the others. Returns how many windows
+    // were asked, or -1 without an X display.
+    static int keepOnTop(const std::vector<unsigned long>& windows);
+    // True when 'now' holds a window that 'before' does not: a calculator started since.
+    static bool hasNewWindow(const std::vector<unsigned long>& before, const std::vector<unsigned long>& now);
 };

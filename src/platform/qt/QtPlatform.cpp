@@ -21,6 +21,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <QWidget>
 
@@ -83,6 +84,8 @@ QtPlatform::~QtPlatform()
 {
     if (m_hoverFilter && QCoreApplication::instance())
         QCoreApplication::instance()->removeEventFilter(m_hoverFilter);
+    if (m_xcbFilter && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(m_xcbFilter.get());
     m_tray.reset();
 }
 
@@ -250,6 +253,19 @@ void QtPlatform::setTrayHandler(std::function<void(int)> handler)
             }
         }, &m_context);
         QCoreApplication::instance()->installEventFilter(m_hoverFilter);
+    }
+    if (!m_xcbFilter && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Reported from the event loop, not from inside the X event's dispatch: the handler
+        // may run a menu or a window.
+        m_xcbFilter = std::make_unique<TrayXcbFilter>([this](int msg) {
+            QMetaObject::invokeMethod(&m_context, [this, msg] {
+                if (m_trayHandler) {
+                    auto handler = m_trayHandler;
+                    handler(msg);
+                }
+            }, Qt::QueuedConnection);
+        });
+        QCoreApplication::instance()->installNativeEventFilter(m_xcbFilter.get());
     }
 }
 
@@ -449,19 +465,28 @@ bool QtPlatform::startCalculatorOnTop()
     }
     if (program.isEmpty())
         return false;
-    qint64 pid = 0;
-    if (!QProcess::startDetached(program, {}, QString(), &pid))
+    // The calculator windows already open, seen before the new one can show.
+    std::vector<unsigned long> before = CalculatorWindows::find();
+    if (!QProcess::startDetached(program, {}))
         return false;
 
     // The window comes some time after the start: look for it without blocking the program.
-    m_calculatorPid = static_cast<long>(pid);
+    // Every calculator window is kept on top, those open before included; the search ends
+    // once a calculator window that was not there before the start shows.
+    m_calculatorsBefore = std::move(before);
     m_calculatorTries = 0;
     if (!m_calculatorPoll) {
         m_calculatorPoll = new QTimer(&m_context);
         m_calculatorPoll->setInterval(kCalculatorPollMs);
         QObject::connect(m_calculatorPoll, &QTimer::timeout, &m_context, [this] {
-            const int found = CalculatorWindows::keepOnTop(m_calculatorPid);
-            if (found != 0 || ++m_calculatorTries >= kCalculatorPollTries)
+            const std::vector<unsigned long> now = CalculatorWindows::find();
+            CalculatorWindows::keepOnTop(now);
+            for (unsigned long w : now)
+                if (std::find(m_calculatorsKeptOnTop.begin(), m_calculatorsKeptOnTop.end(), w) ==
+                    m_calculatorsKeptOnTop.end())
+                    m_calculatorsKeptOnTop.push_back(w);
+            if (CalculatorWindows::hasNewWindow(m_calculatorsBefore, now) ||
+                ++m_calculatorTries >= kCalculatorPollTries)
                 m_calculatorPoll->stop();
         });
     }

@@ -11,10 +11,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QSystemTrayIcon;
 class QTimer;
 class TrayHoverFilter;
+class TrayXcbFilter;
 
 class QtPlatform : public Platform {
 public:
@@ -28,6 +30,8 @@ public:
     int trayIconSets() const { return m_trayIconSets; }
     int trayTipSets() const { return m_trayTipSets; }
     QSystemTrayIcon* trayIconObject() const { return m_tray.get(); }
+    // Test hook: the X windows the calculator command asked to keep on top, in order.
+    const std::vector<unsigned long>& calculatorsKeptOnTop() const { return m_calculatorsKeptOnTop; }
 
     // The file a sound name stands for (empty when it is a sound-theme event or nothing).
     std::string soundFile(const std::string& nameOrPath) const;
@@ -91,10 +95,12 @@ private:
     std::map<int, QIcon> m_icons;
     std::function<void(int)> m_trayHandler;
     TrayHoverFilter* m_hoverFilter = nullptr;
+    std::unique_ptr<TrayXcbFilter> m_xcbFilter; // the icon's mouse while modal loops block it
 
     std::unique_ptr<SoundPlayer> m_sound;
 
     QTimer* m_calculatorPoll = nullptr;
-    long m_calculatorPid = 0;
+    std::vector<unsigned long> m_calculatorsBefore;
+    std::vector<unsigned long> m_calculatorsKeptOnTop;
     int m_calculatorTries = 0;
 };

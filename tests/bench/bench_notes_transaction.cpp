@@ -1,0 +1,130 @@
+// The save of one note through the transaction (lock, check that nobody else
+// wrote the file, write, unlock) against the plain save of the whole map, and
+// the reload after another writer's save against the load at start, at 100,000
+// notes.
+
+#include "notes/NotesFile.h"
+#include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+NotesMap makeNotes(int n)
+{
+    std::mt19937 rng(42);
+    NotesMap built;
+    built.reserve(n);
+    long long key = 200101000000LL;
+    for (int i = 0; i < n; ++i) {
+        key += 1 + rng() % 5000;
+        const std::string k = std::to_string(key);
+        CAlarm& a = built[k];
+        a.m_text.assign(60 + rng() % 141, 'a' + char(rng() % 26));
+        a.m_alarm = DateTime(38000 + rng() % 9000 + (rng() % 1440) / 1440.0);
+        a.m_key = k;
+        a.m_rect = {int32_t(rng() % 800), int32_t(rng() % 600), int32_t(800 + rng() % 400), int32_t(600 + rng() % 300)};
+        a.m_typeCount = int32_t(rng() % 13);
+    }
+    NotesMap loaded; // as the program holds them: read from the file
+    ReadNotes(SerializeNotes(built), loaded);
+    return loaded;
+}
+
+std::string pathFor(const char* what, int n)
+{
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/sablo-bench-tx-" + what + "-" + std::to_string(n) + ".dat";
+}
+
+void BM_PlainSave(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    NotesMap map = makeNotes(n);
+    const std::string path = pathFor("plain", n);
+    CAlarm note = *map.find(map.keys().front());
+    int i = 0;
+    for (auto _ : state) {
+        note.m_text = "edited " + std::to_string(i++);
+        map[note.m_key] = note;
+        if (!WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok())
+            state.SkipWithError("save failed");
+    }
+    unlink(path.c_str());
+}
+
+void BM_TransactionSave(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    NotesMap map = makeNotes(n);
+    const std::string path = pathFor("tx", n);
+    if (!WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    RememberNotesFileStamp(path, StampNotesFile(path));
+    NoteChange change;
+    change.note = *map.find(map.keys().front());
+    int i = 0;
+    for (auto _ : state) {
+        change.note.m_text = "edited " + std::to_string(i++);
+        const NotesTransactionResult r = ChangeNotesFile(map, path, change);
+        if (!r.ok() || r.reloaded)
+            state.SkipWithError("transaction failed or reloaded");
+    }
+    unlink(path.c_str());
+    unlink(NotesLockPath(path).c_str());
+}
+
+void BM_LoadAtStart(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = pathFor("load", n);
+    if (!WriteNotesFile(makeNotes(n), path, OpenMode::CreateIfMissing).ok()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        auto map = std::make_unique<NotesMap>();
+        if (!LoadNotesFileTracked(path, *map).ok())
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        map.reset();
+        state.ResumeTiming();
+    }
+    unlink(path.c_str());
+}
+
+// The running program's map is replaced by the file another writer saved (the
+// old map's memory is given back inside the timing: the reload does that).
+void BM_ReloadAfterOtherWriter(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const NotesMap theirs = makeNotes(n);
+    const std::string path = pathFor("reload", n);
+    auto mine = std::make_unique<NotesMap>(theirs);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!WriteNotesFile(theirs, path, OpenMode::CreateIfMissing).ok()) // not remembered: another writer
+            state.SkipWithError("cannot write the file");
+        state.ResumeTiming();
+        if (!ReloadNotesIfChanged(*mine, path))
+            state.SkipWithError("no reload");
+    }
+    unlink(path.c_str());
+    unlink(NotesLockPath(path).c_str());
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransactionSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAtStart)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadAfterOtherWriter)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
