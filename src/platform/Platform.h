@@ -5,10 +5,16 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 class QObject;
+class QPrinter;
+
+// Device resolution of every print: the page layout is given in device pixels (side margins
+// 100, top and bottom 300), which at this resolution are a third of an inch and one inch.
+constexpr int kPrintResolution = 300;
 
 // Message box styles, values as the original toolkit numbers them.
 enum MsgButtons : unsigned { MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4 };
@@ -38,6 +44,17 @@ public:
     // Returns IDOK, IDCANCEL, IDYES or IDNO. owner may be null.
     virtual int messageBox(const std::string& text, const std::string& caption,
                            unsigned style, QObject* owner = nullptr) = 0;
+    // The open-file dialog for one existing file. filter in Qt's syntax
+    // ("Wav Files (*.Wav);;All files (*)"), the first entry selected; defaultSuffix is added
+    // to a typed name without one. nullopt when the user cancels.
+    virtual std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
+                                                      const std::string& defaultSuffix) = 0;
+    // The colour dialog, opened on colour; colours are 0x00BBGGRR. nullopt when cancelled.
+    virtual std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) = 0;
+    // The print dialog: one copy of the whole document, at kPrintResolution. Returns the
+    // printer the user set up, or nullptr when the user cancels or no printer can be had.
+    // (Callers include <QPrinter>: the printer is a Qt print-support object.)
+    virtual std::unique_ptr<QPrinter> choosePrinter(QObject* owner) = 0;
 
     // --- timers: fire on the GUI thread, also inside nested modal loops ----
     // Returns a non-zero id, or 0 when the timer cannot be made.

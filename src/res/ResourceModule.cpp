@@ -37,25 +37,35 @@ ModuleState& State()
     return state;
 }
 
-// The program looks its resources up by id and expects to find them: a module
-// must hold every id of the built-in one. Empty when nothing is missing.
-std::string FirstMissingId(const ResourceScript& module, const ResourceScript& builtIn)
+// The program looks its resources up by id and expects to find them as they are built in: a
+// module must hold every id of the built-in one, each control of the same kind (a window
+// finds its controls by id and kind). Says what is wrong with the first one that is not so;
+// empty when all are.
+std::string FirstMismatch(const ResourceScript& module, const ResourceScript& builtIn)
 {
     for (const auto& [id, text] : builtIn.strings.all())
         if (!module.strings.find(id))
-            return "string " + std::to_string(id);
+            return "string " + std::to_string(id) + " is missing";
     for (const auto& [id, dialog] : builtIn.dialogs) {
         auto it = module.dialogs.find(id);
         if (it == module.dialogs.end())
-            return "dialog " + std::to_string(id);
-        for (const ControlTemplate& c : dialog.controls)
-            if (c.id != -1 && !it->second.findControl(c.id))
-                return "control " + std::to_string(c.id) + " of dialog " + std::to_string(id);
+            return "dialog " + std::to_string(id) + " is missing";
+        for (const ControlTemplate& c : dialog.controls) {
+            if (c.id == -1)
+                continue;
+            const std::string which = "control " + std::to_string(c.id) + " of dialog " + std::to_string(id);
+            const ControlTemplate* own = it->second.findControl(c.id);
+            if (!own)
+                return which + " is missing";
+            if (own->kind != c.kind)
+                return which + " is of kind " + ControlKindName(own->kind) + ", not " +
+                       ControlKindName(c.kind);
+        }
     }
     for (const auto& [id, menu] : builtIn.menus) {
         auto it = module.menus.find(id);
         if (it == module.menus.end())
-            return "menu " + std::to_string(id);
+            return "menu " + std::to_string(id) + " is missing";
         std::vector<const std::vector<MenuItem>*> pending = {&menu.items};
         while (!pending.empty()) {
             const std::vector<MenuItem>* items = pending.back();
@@ -64,7 +74,7 @@ std::string FirstMissingId(const ResourceScript& module, const ResourceScript& b
                 if (item.popup)
                     pending.push_back(&item.children);
                 else if (!item.separator && !it->second.findCommand(item.id))
-                    return "command " + std::to_string(item.id) + " of menu " + std::to_string(id);
+                    return "command " + std::to_string(item.id) + " of menu " + std::to_string(id) + " is missing";
             }
         }
     }
@@ -95,8 +105,8 @@ bool LoadResourceLibrary(const std::string& path)
         state.error = result.error;
         return false;
     }
-    if (std::string missing = FirstMissingId(*result.resources, *state.builtIn); !missing.empty()) {
-        state.error = path + ": " + missing + " is missing";
+    if (std::string wrong = FirstMismatch(*result.resources, *state.builtIn); !wrong.empty()) {
+        state.error = path + ": " + wrong;
         return false;
     }
     state.loaded.push_back(std::make_unique<ResourceScript>(std::move(*result.resources)));

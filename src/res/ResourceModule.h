@@ -8,9 +8,10 @@
 #include <string>
 
 // Loads the script file at path and makes it current when it parses and holds
-// every id of the built-in module. A file that is missing, too large, does not
-// parse or lacks an id leaves the current module in place and returns false
-// (ResourceModuleError() then says why).
+// every id of the built-in module, each control of the built-in kind. A file that
+// is missing, too large, does not parse, lacks an id or has a control of another
+// kind leaves the current module in place and returns false (ResourceModuleError()
+// then says why).
 bool LoadResourceLibrary(const std::string& path);
 
 const DialogTemplate* FindDialog(int id);

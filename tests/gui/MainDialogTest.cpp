@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -135,21 +134,20 @@ TEST_F(MainDialog, QuitEndsEveryWindowOnScreenAndTheWalkInProgress)
     // A window waiting under the notes (a message box, say) ends with them; the safety
     // timers end what a quit left open.
     QDialog under;
-    QTimer::singleShot(2000, &under, [&under] { under.reject(); });
+    bool underTimedOut = false;
+    QTimer::singleShot(2000, &under, [&] { underTimedOut = true; under.reject(); });
     QTimer::singleShot(0, &under, [this] { dlg->OnCommand(CSabloDlg::ID_VIEW_ALL); });
-    QElapsedTimer clock;
-    clock.start();
     under.exec();
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(underTimedOut) << "ended by the quit, not by the safety timer";
     EXPECT_EQ(shown, 1) << "the other notes of the walk stay closed";
     EXPECT_EQ(CNote::OnScreen(), nullptr);
 
     // A window that code leaving the ended loops still opens ends at once.
     QDialog later;
-    QTimer::singleShot(2000, &later, [&later] { later.reject(); });
-    clock.restart();
+    bool laterTimedOut = false;
+    QTimer::singleShot(2000, &later, [&] { laterTimedOut = true; later.reject(); });
     EXPECT_EQ(later.exec(), QDialog::Rejected);
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_FALSE(laterTimedOut) << "ended by the quit, not by the safety timer";
     dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
     EXPECT_EQ(shown, 1);
 }

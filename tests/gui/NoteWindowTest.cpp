@@ -16,6 +16,8 @@
 #include "gui/widgets/UpDownControl.h"
 #include "../support/ClickWhereDrawn.h"
 
+#include "NoteWindowDriver.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -35,26 +37,6 @@
 
 namespace {
 
-CNote* ShownNote()
-{
-    CNote* found = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* note = qobject_cast<CNote*>(w); note && note->isVisible())
-            found = note;
-    }
-    return found;
-}
-
-// The note window opened over outer (Duplicate), or null.
-CNote* NoteOver(const CNote* outer)
-{
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (auto* n = qobject_cast<CNote*>(w); n && n != outer && n->isVisible())
-            return n;
-    }
-    return nullptr;
-}
-
 bool Enabled(CNote& note, int id)
 {
     QWidget* w = note.control(id);
@@ -71,12 +53,10 @@ protected:
         m_platform.setProgramPath(folder() + "/Sablo");
         m_platform.setWindowsDir(folder());
         m_platform.setNow(kNow);
-        CNote::SetMusicFileChooser({});
     }
     void TearDown() override
     {
         SetFileWriteFaultHook(nullptr);
-        CNote::SetMusicFileChooser({});
         ResetGlobals();
         ResetSettings();
     }
@@ -84,30 +64,13 @@ protected:
     std::string folder() const { return m_dir.path().toStdString(); }
     std::string dataPath() const { return folder() + "/Sablo.dat"; }
 
-    struct Run {
-        int result = -1;
-        bool acted = false;
-        bool leftOpen = false; // still open after the action: closed by the runner
-    };
-    // Runs a note window; act is called once it is on screen. A window the
-    // action leaves open is ended with Cancel, so a test never hangs.
+    using Run = NoteWindowRun;
+    // Runs a note window; act is called once it is on screen (a window it leaves open is
+    // ended with Cancel).
     Run run(const std::function<void(CNote&)>& act, NoteWindowMode mode = NoteWindowMode::New,
             const CAlarm* opened = nullptr)
     {
-        Run r;
-        QTimer::singleShot(0, [&] {
-            CNote* note = ShownNote();
-            if (!note)
-                return;
-            r.acted = true;
-            act(*note);
-            if (ShownNote() == note) {
-                r.leftOpen = true;
-                note->done(QDialog::Rejected);
-            }
-        });
-        r.result = RunNoteWindow(m_platform, m_notes, mode, opened);
-        return r;
+        return RunNoteWindowWith(m_platform, m_notes, act, mode, opened);
     }
 
     // A note stored in the map and in the file.
@@ -167,7 +130,7 @@ TEST_F(NoteWindowTest, NewDailyNoteIsSavedWithItsKeyAlarmPlaceAndText)
         note.control<QComboBox>(CNote::IDC_TYPE)->setCurrentIndex(3);
         EXPECT_EQ(note.control<QComboBox>(CNote::IDC_TYPE)->currentText(), "Quotidienne");
         frame = note.frameGeometry();
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_SAVE);
     });
     ASSERT_TRUE(r.acted);
     EXPECT_FALSE(r.leftOpen);
@@ -192,18 +155,20 @@ TEST_F(NoteWindowTest, NewDailyNoteIsSavedWithItsKeyAlarmPlaceAndText)
 
 TEST_F(NoteWindowTest, WarningAndMusicAreStoredAfterTheText)
 {
-    CNote::SetMusicFileChooser([](QWidget*, const QString& filter) {
-        EXPECT_TRUE(filter.contains("Mp3 Files (*.Mp3)"));
-        return QString("/music/reveil.mp3");
-    });
+    m_platform.queueOpenFile("/music/reveil.mp3");
     const Run r = run([&](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "Train");
         note.control<QTimeEdit>(CNote::IDC_TIME)->setTime(QTime(10, 0));
         note.control<QLineEdit>(CNote::IDC_WARN_AMOUNT)->setText("10");
         note.control<QComboBox>(CNote::IDC_WARN_UNIT)->setCurrentIndex(1);
+        // The music button lies under its group box in the window's stacking: clicked directly.
         QTest::mouseClick(note.control(CNote::IDC_MUSIC), Qt::LeftButton);
         EXPECT_EQ(note.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ASSERT_FALSE(m_platform.calls.empty());
+        EXPECT_EQ(m_platform.calls.back(),
+                  "chooseOpenFile|Mp3 Files (*.Mp3);;Vorbis Files (*.Ogg);;Wav Files (*.Wav);;"
+                  "CD Files (*.CDA);;Exec Files (*.EXE);;All files (*)|Mp3|/music/reveil.mp3");
+        ClickControl(note, CNote::IDC_SAVE);
     });
     ASSERT_EQ(r.result, QDialog::Accepted);
     const NotesMap saved = fileNotes();
@@ -250,7 +215,7 @@ TEST_F(NoteWindowTest, RungNoteOpensAtItsPlaceWithoutItsBlocksAndStartsItsMusic)
                 QTest::keyClick(copy, Qt::Key_Escape);
             }
         });
-        QTest::mouseClick(note.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_DUPLICATE);
         EXPECT_TRUE(std::none_of(m_platform.calls.begin(), m_platform.calls.end(),
                                  [](const std::string& c) { return c.rfind("shellOpen", 0) == 0; }));
         EXPECT_EQ(g_musicPath, "/music/reveil.mp3") << "the first window keeps its music";
@@ -384,7 +349,7 @@ TEST_F(NoteWindowTest, CountAboveTheRangeIsRefusedAndNothingIsStored)
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "Pause");
         note.control<QComboBox>(CNote::IDC_TYPE)->setCurrentIndex(7);
         note.control<QLineEdit>(CNote::IDC_COUNT)->setText("20000");
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_SAVE);
     });
     EXPECT_TRUE(r.leftOpen);
     ASSERT_EQ(m_platform.messages().size(), 1u);
@@ -398,7 +363,7 @@ TEST_F(NoteWindowTest, TwoNewNotesSavedInTheSameSecondBothKeep)
     for (const char* text : {"Premier", "Second"}) {
         const Run r = run([&](CNote& note) {
             QTest::keyClicks(note.control(CNote::IDC_TEXT), text);
-            QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+            ClickControl(note, CNote::IDC_SAVE);
         });
         ASSERT_EQ(r.result, QDialog::Accepted);
     }
@@ -416,7 +381,7 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     m_platform.setProgramPath(folder() + "/absent/Sablo");
     Run r = run([](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "Ne pas perdre");
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_SAVE);
         EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "Ne pas perdre");
     });
     EXPECT_TRUE(r.leftOpen);
@@ -433,7 +398,7 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     SetFileWriteFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
     r = run([&](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "modifie ");
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_SAVE);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
         ASSERT_EQ(m_platform.messages().size(), 2u);
         EXPECT_EQ(m_platform.messages()[1].text,
@@ -444,7 +409,7 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
         EXPECT_TRUE(note.ownsKey());
 
         SetFileWriteFaultHook(nullptr);
-        QTest::mouseClick(note.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_SAVE);
     }, NoteWindowMode::Edit, &stored);
     SetFileWriteFaultHook(nullptr);
     EXPECT_FALSE(r.leftOpen);
@@ -473,7 +438,7 @@ TEST_F(NoteWindowTest, TextButtonsHideAndHelp)
         auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
         QTest::keyClicks(text, "abc");
         EXPECT_FALSE(Enabled(note, CNote::IDC_PASTE));
-        QTest::mouseClick(note.control(CNote::IDC_CUT), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_CUT);
         EXPECT_EQ(m_platform.clipboardText(), std::optional<std::string>("abc"));
         EXPECT_EQ(text->toPlainText(), "");
         for (int id : {CNote::IDC_CUT, CNote::IDC_COPY, CNote::IDC_UNDO, CNote::IDC_PRINT})
@@ -482,14 +447,14 @@ TEST_F(NoteWindowTest, TextButtonsHideAndHelp)
         // Copy with nothing selected takes the whole text; Undo is one level deep.
         QTest::keyClicks(text, "abc");
         text->moveCursor(QTextCursor::End);
-        QTest::mouseClick(note.control(CNote::IDC_COPY), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_COPY);
         EXPECT_EQ(text->textCursor().selectedText(), "abc");
         text->moveCursor(QTextCursor::Start);
-        QTest::mouseClick(note.control(CNote::IDC_PASTE), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_PASTE);
         EXPECT_EQ(text->toPlainText(), "abcabc");
-        QTest::mouseClick(note.control(CNote::IDC_UNDO), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_UNDO);
         EXPECT_EQ(text->toPlainText(), "abc");
-        QTest::mouseClick(note.control(CNote::IDC_UNDO), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_UNDO);
         EXPECT_EQ(text->toPlainText(), "abcabc");
 
         auto* pin = note.control<BitmapButton>(CNote::IDC_PIN);
@@ -504,7 +469,7 @@ TEST_F(NoteWindowTest, TextButtonsHideAndHelp)
         EXPECT_TRUE(pin->isChecked());
         EXPECT_TRUE(note.isVisible());
 
-        QTest::mouseClick(note.control(CNote::IDC_HELP), Qt::LeftButton);
+        ClickControl(note, CNote::IDC_HELP);
         EXPECT_FALSE(note.isTopmost());
         EXPECT_FALSE(g_noteVisible);
         EXPECT_FALSE(pin->isChecked());
@@ -543,11 +508,11 @@ TEST_F(NoteWindowTest, DuplicateGivesTwoNotesAndTheFirstKeepsItsMusic)
             EXPECT_EQ(copy->control<QComboBox>(CNote::IDC_TYPE)->currentIndex(), 0);
             EXPECT_EQ(copy->key(), stored.m_key);
             EXPECT_EQ(copy->control(CNote::IDC_MUSIC)->toolTip().toStdString(), LoadString(32871));
-            QTest::mouseClick(copy->control(CNote::IDC_SAVE), Qt::LeftButton);
+            ClickControl(*copy, CNote::IDC_SAVE);
         });
-        QTest::mouseClick(outer.control(CNote::IDC_DUPLICATE), Qt::LeftButton);
+        ClickControl(outer, CNote::IDC_DUPLICATE);
         EXPECT_EQ(outer.control(CNote::IDC_MUSIC)->toolTip(), "/music/reveil.mp3");
-        QTest::mouseClick(outer.control(CNote::IDC_SAVE), Qt::LeftButton);
+        ClickControl(outer, CNote::IDC_SAVE);
     }, NoteWindowMode::Edit, &stored);
     ASSERT_TRUE(nestedActed);
     EXPECT_EQ(r.result, QDialog::Accepted);

@@ -6,7 +6,6 @@
 #include "core/Globals.h"
 #include "gui/note/CNote.h"
 #include "gui/noteslist/CListeNotes.h"
-#include "gui/print/PrintTargetPdf.h"
 #include "gui/search/CRech.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
@@ -28,6 +27,8 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -166,7 +167,6 @@ protected:
     }
     void TearDown() override
     {
-        CListeNotes::SetPrintTarget(nullptr);
         ResetResourceModule();
         QLocale::setDefault(QLocale::c());
         ResetGlobals();
@@ -324,7 +324,7 @@ TEST_P(NotesListTest, ButtonsKeysAndDoubleClickOpenTheNoteAndRebuildTheList)
 TEST_P(NotesListTest, ASavedChangeShowsAndModifyAndPrintWaitForAnOpenNoteWindow)
 {
     addThree();
-    PrintTargetPdf target(m_dir.filePath("inert.pdf"));
+    m_platform.printPdfPath = m_dir.filePath("inert.pdf").toStdString();
     bool openedWhileNoteOnScreen = false;
     run([&](CListeNotes& list) {
         ClickRow(list.listView(), 2); // "Cinq mars"
@@ -338,7 +338,6 @@ TEST_P(NotesListTest, ASavedChangeShowsAndModifyAndPrintWaitForAnOpenNoteWindow)
         EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Premier mars", "Garage"}));
 
         // A due note on screen over the list (the alarm watch): Modify and Print do nothing.
-        CListeNotes::SetPrintTarget(&target);
         g_noteWindowOpen = true;
         WhenNoteOpens([](CNote&) {}, &openedWhileNoteOnScreen);
         ClickAt(list.control(CListeNotes::IDC_MODIFY));
@@ -347,7 +346,8 @@ TEST_P(NotesListTest, ASavedChangeShowsAndModifyAndPrintWaitForAnOpenNoteWindow)
         g_noteWindowOpen = false;
     });
     EXPECT_FALSE(openedWhileNoteOnScreen);
-    EXPECT_EQ(target.calls(), 0);
+    EXPECT_EQ(std::count_if(m_platform.calls.begin(), m_platform.calls.end(),
+                            [](const std::string& c) { return c.starts_with("choosePrinter|"); }), 0);
     NotesMap saved;
     ASSERT_TRUE(LoadNotesFile(dataPath(), saved).ok());
     ASSERT_NE(saved.find("260301000001"), nullptr);
@@ -397,10 +397,9 @@ TEST_P(NotesListTest, PrintHandsTheTitleCutAtItsCharacters)
 {
     add("260301000001", "Facture/EDF: payer\r\navant le 20", DateTime::fromFields(2026, 4, 5, 10, 0));
     const QString pdf = m_dir.filePath("list.pdf");
-    PrintTargetPdf target(pdf);
-    CListeNotes::SetPrintTarget(&target);
+    m_platform.printPdfPath = pdf.toStdString();
     run([&](CListeNotes& list) { ClickAt(list.control(CListeNotes::IDC_PRINT)); });
-    ASSERT_EQ(target.calls(), 1);
+    ASSERT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "choosePrinter|" + pdf.toStdString()), 1);
     QProcess p;
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
     ASSERT_TRUE(p.waitForFinished(30000));

@@ -2,11 +2,11 @@
 #include "alarm/Chime.h"
 #include "core/Globals.h"
 #include "settings/SettingsTable.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QTest>
 
 namespace {
 
@@ -19,12 +19,13 @@ protected:
         IconeAnimee = 1;
         SonnerieHeure = 1;
         sheet.resize(200, 200);
-        preview = new CPreviewWnd(&sheet);
+        preview = new CPreviewWnd(platform, &sheet);
         preview->setGeometry(125, 25, 50, 125);
     }
 
     QImage Area(const QRect& r) { return preview->grab().toImage().copy(r); }
 
+    FakePlatform platform;
     QWidget sheet;
     CPreviewWnd* preview = nullptr;
 };
@@ -56,9 +57,20 @@ TEST_F(PreviewTest, AnimatesItsOwnCycleFromFrameTwoWhenShown)
     EXPECT_TRUE(preview->ticking());
     EXPECT_EQ(preview->frameCounter(), 2);
 
+    // The pane's own timer moves the animation, one step every 750 ms.
     g_paused = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return preview->frameCounter() != 2; }, 3000))
-        << "the pane's own timer moves the animation";
+    ASSERT_EQ(platform.timers().size(), 1u) << "one timer, however often the pane was shown";
+    EXPECT_EQ(platform.timers()[0].periodMs, CPreviewWnd::kTickMs);
+    platform.advanceMs(749);
+    EXPECT_EQ(preview->frameCounter(), 2);
+    platform.advanceMs(1);
+    EXPECT_EQ(preview->currentIcon(), 196);
+    platform.advanceMs(750);
+    EXPECT_EQ(preview->currentIcon(), 128);
+
+    // Closed with its sheet, it leaves no timer behind.
+    sheet.close();
+    EXPECT_TRUE(platform.timers().empty());
 }
 
 TEST_F(PreviewTest, PaintsTheFrameAndTheChimeIndicator)

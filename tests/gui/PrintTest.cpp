@@ -2,9 +2,8 @@
 
 #include "gui/print/Printing.h"
 #include "print/PrintingText.h"
-#include "gui/print/PrintTargetDialog.h"
-#include "gui/print/PrintTargetPdf.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/qt/QtPlatform.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,6 +79,13 @@ std::vector<const CAlarm*> Pointers(const std::vector<CAlarm>& notes)
 
 QString Underscores(int n) { return QString(n, u'_'); }
 
+// How often the print dialog was asked for.
+int PrintDialogs(const FakePlatform& platform)
+{
+    return int(std::count_if(platform.calls.begin(), platform.calls.end(),
+                             [](const std::string& c) { return c.starts_with("choosePrinter|"); }));
+}
+
 class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -86,18 +93,28 @@ protected:
         ASSERT_TRUE(dir.isValid());
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         pdf = dir.filePath("out.pdf");
-        target = std::make_unique<PrintTargetPdf>(pdf);
+        watch(platform);
         // An unanswered question is not a "yes": the notes run on one after another.
         platform.yesNoDefault = IDNO;
         owner.show();
     }
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
+    // The print dialog of p prints to pdf; ownerEnabledAtDialog tells whether the owner was
+    // enabled while it was open.
+    void watch(FakePlatform& p)
+    {
+        p.printPdfPath = pdf.toStdString();
+        p.onDialog = [this](const std::string&, QObject* o) {
+            ownerEnabledAtDialog = o == &owner && owner.isEnabled();
+        };
+    }
+
     QTemporaryDir dir;
     QString pdf;
-    std::unique_ptr<PrintTargetPdf> target;
     FakePlatform platform;
     QWidget owner;
+    bool ownerEnabledAtDialog = true;
 };
 
 } // namespace
@@ -148,14 +165,14 @@ TEST(PrintText, DateLineAndBlock)
 
 TEST_F(PrintTest, PrintAllWithoutNotesSaysSoAndPrintsNothing)
 {
-    PrintAllNotes(&owner, {}, platform, *target, false);
+    PrintAllNotes(&owner, {}, platform, false);
     ASSERT_EQ(platform.messages().size(), 2u);
     EXPECT_EQ(platform.messages()[0].style, unsigned(MB_YESNO) | MB_ICONINFORMATION);
     EXPECT_EQ(platform.messages()[0].caption, "Sablo");
     EXPECT_EQ(platform.messages()[1].text, "No note to print !");
     EXPECT_EQ(platform.messages()[1].style, kInfoOk);
     EXPECT_EQ(platform.messages()[1].caption, "Sablo");
-    EXPECT_EQ(target->calls(), 0);
+    EXPECT_EQ(PrintDialogs(platform), 0);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(owner.isEnabled());
 }
@@ -168,10 +185,10 @@ TEST_F(PrintTest, PageModePutsEachNoteOnItsOwnPageUnderItsDateLine)
         Note("Tom&Jerry", DateTime::fromFields(2027, 1, 4, 18, 30)),
     };
     platform.queueAnswer(IDYES);
-    PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+    PrintAllNotes(&owner, Pointers(notes), platform, false);
 
     ASSERT_EQ(platform.messages().size(), 1u); // the question only
-    EXPECT_FALSE(target->ownerEnabledAtLastCall());
+    EXPECT_FALSE(ownerEnabledAtDialog);
     EXPECT_TRUE(owner.isEnabled());
     const std::vector<QString> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 3u);
@@ -194,7 +211,7 @@ TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)
         Note("Troisième", DateTime::fromFields(2026, 12, 13, 10, 0)),
     };
     platform.queueAnswer(IDNO);
-    PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+    PrintAllNotes(&owner, Pointers(notes), platform, false);
 
     EXPECT_EQ(platform.messages().size(), 1u);
     const std::vector<QString> pages = PdfPages(pdf);
@@ -208,10 +225,10 @@ TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)
 TEST_F(PrintTest, PrintOneNoteCentresTheTitle)
 {
     const std::string text = "Courses: lait\r\nDu pain et du beurre\r\n\tfin";
-    PrintNote(&owner, NoteTitle(text), text, platform, *target);
+    PrintNote(&owner, NoteTitle(text), text, platform);
 
     EXPECT_TRUE(platform.messages().empty());
-    EXPECT_FALSE(target->ownerEnabledAtLastCall());
+    EXPECT_FALSE(ownerEnabledAtDialog);
     EXPECT_TRUE(owner.isEnabled());
     const std::vector<QString> pages = PdfPages(pdf);
     ASSERT_EQ(pages.size(), 1u);
@@ -239,16 +256,16 @@ TEST_F(PrintTest, AmpersandPrintsAsTyped)
     for (Mode mode : {OneNote, AllPageMode, AllContinuous}) {
         SCOPED_TRACE(int(mode));
         const QString out = dir.filePath(QStringLiteral("amp%1.pdf").arg(int(mode)));
-        PrintTargetPdf pdfTarget(out);
         FakePlatform fresh;
+        fresh.printPdfPath = out.toStdString();
         if (mode == OneNote) {
-            PrintNote(&owner, NoteTitle(text), text, fresh, pdfTarget);
+            PrintNote(&owner, NoteTitle(text), text, fresh);
             EXPECT_EQ(PdfTitle(out), "R&D lundi");
         } else {
             const std::vector<CAlarm> notes = {Note(text, DateTime::fromFields(2026, 12, 12, 9, 0)),
                                                Note("Q&A", DateTime())};
             fresh.queueAnswer(mode == AllPageMode ? IDYES : IDNO);
-            PrintAllNotes(&owner, Pointers(notes), fresh, pdfTarget, false);
+            PrintAllNotes(&owner, Pointers(notes), fresh, false);
         }
         const std::vector<QString> pages = PdfPages(out);
         ASSERT_FALSE(pages.empty());
@@ -267,35 +284,34 @@ TEST_F(PrintTest, AmpersandPrintsAsTyped)
 
 TEST_F(PrintTest, CancellingTheDialogPrintsNothing)
 {
-    target->setCancel(true);
     const std::vector<CAlarm> notes = {Note("x", DateTime())};
     for (int run = 0; run < 2; ++run) {
         FakePlatform fresh;
-        fresh.yesNoDefault = IDNO;
+        fresh.yesNoDefault = IDNO; // printPdfPath left empty: the dialog is cancelled
         if (run == 0)
-            PrintNote(&owner, "T", "texte", fresh, *target);
+            PrintNote(&owner, "T", "texte", fresh);
         else
-            PrintAllNotes(&owner, Pointers(notes), fresh, *target, false);
+            PrintAllNotes(&owner, Pointers(notes), fresh, false);
+        EXPECT_EQ(PrintDialogs(fresh), 1) << run;
         ASSERT_FALSE(fresh.messages().empty()) << run;
         EXPECT_EQ(fresh.messages().back().text, "End of printing");
         EXPECT_EQ(fresh.messages().back().style, kInfoOk);
         EXPECT_FALSE(QFile::exists(pdf));
         EXPECT_TRUE(owner.isEnabled());
     }
-    EXPECT_EQ(target->calls(), 2);
 }
 
 TEST_F(PrintTest, PrinterFailureIsReportedAndTheOwnerEnabledAgain)
 {
-    PrintTargetPdf broken(dir.filePath("missing/folder/out.pdf"));
     const std::vector<CAlarm> notes = {Note("x", DateTime())};
     for (int run = 0; run < 2; ++run) {
         FakePlatform fresh;
         fresh.yesNoDefault = IDNO;
+        fresh.printPdfPath = dir.filePath("missing/folder/out.pdf").toStdString();
         if (run == 0)
-            PrintNote(&owner, "T", "texte", fresh, broken);
+            PrintNote(&owner, "T", "texte", fresh);
         else
-            PrintAllNotes(&owner, Pointers(notes), fresh, broken, false);
+            PrintAllNotes(&owner, Pointers(notes), fresh, false);
         ASSERT_FALSE(fresh.messages().empty());
         EXPECT_EQ(fresh.messages().back().text, "Pb with printer");
         EXPECT_EQ(fresh.messages().back().style, kInfoOk);
@@ -347,7 +363,7 @@ TEST_F(PrintTest, LongNotePrintsWholeOverSeveralPages)
         words += "mot" + std::to_string(i) + " ";
     words += "DERNIER";
     const std::string text = NumberedLines("Ligne", 300) + "\r\n" + words;
-    PrintNote(&owner, "Longue", text, platform, *target);
+    PrintNote(&owner, "Longue", text, platform);
 
     EXPECT_TRUE(platform.messages().empty());
     const std::vector<QString> pages = PdfPages(pdf);
@@ -375,7 +391,7 @@ TEST_F(PrintTest, PrintAllContinuesALongNoteOnTheNextPage)
     for (const bool pageMode : {false, true}) {
         QFile::remove(pdf);
         platform.queueAnswer(pageMode ? IDYES : IDNO);
-        PrintAllNotes(&owner, Pointers(notes), platform, *target, false);
+        PrintAllNotes(&owner, Pointers(notes), platform, false);
         const std::vector<QString> pages = PdfPages(pdf);
         ASSERT_GE(pages.size(), 3u) << pageMode;
         const int last = CheckAllLines(pages, "Ligne", 150);
@@ -392,7 +408,7 @@ TEST_F(PrintTest, PrintAllContinuesALongNoteOnTheNextPage)
     }
 }
 
-TEST(PrintTargetDialogTest, DialogOffersOneCopyOfTheWholeDocument)
+TEST(QtPlatformPrintDialog, OffersOneCopyOfTheWholeDocument)
 {
     QWidget owner;
     owner.show();
@@ -410,8 +426,8 @@ TEST(PrintTargetDialogTest, DialogOffersOneCopyOfTheWholeDocument)
             else
                 dialog->reject();
         });
-        PrintTargetDialog target;
-        std::unique_ptr<QPrinter> printer = target.choosePrinter(&owner);
+        QtPlatform platform;
+        std::unique_ptr<QPrinter> printer = platform.choosePrinter(&owner);
         EXPECT_TRUE(seen);
         if (!accept) {
             EXPECT_EQ(printer, nullptr);

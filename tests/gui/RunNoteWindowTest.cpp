@@ -13,6 +13,8 @@
 #include "gui/widgets/DatePicker.h"
 #include "res/ResourceModule.h"
 
+#include "NoteWindowDriver.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -30,66 +32,6 @@
 #include <memory>
 
 namespace {
-
-// Clicks a control with the mouse at the middle of where it is drawn, after checking
-// that nothing covers it there.
-void ClickControl(CNote& window, int id)
-{
-    QWidget* control = window.control(id);
-    ASSERT_NE(control, nullptr) << id;
-    const QPoint mid = control->mapTo(&window, control->rect().center());
-    QWidget* hit = window.childAt(mid);
-    ASSERT_EQ(hit, control) << "control " << id << " is covered at its middle";
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, mid));
-}
-
-// Calls act(window, n) for the n-th note window that appears (0 first), from the event
-// loop of whatever modal loop runs then, nested ones included. A window act leaves open
-// stays (the test closes it later); every window still up after a while is rejected, so
-// a test that goes wrong fails instead of hanging.
-class NoteWindowDriver {
-public:
-    explicit NoteWindowDriver(std::function<void(CNote&, int)> act) : m_act(std::move(act))
-    {
-        schedule();
-        QTimer::singleShot(20000, m_context.get(), [] {
-            ADD_FAILURE() << "windows still open after 20 s";
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* note = qobject_cast<CNote*>(w); note && note->isVisible())
-                    note->reject();
-        });
-    }
-    int shown() const { return int(m_seen.size()); }
-
-private:
-    void schedule()
-    {
-        // A fresh timer each time: one whose slot is blocked in a nested modal loop would
-        // not fire again inside that loop.
-        QTimer::singleShot(5, m_context.get(), [this] {
-            schedule();
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* note = qobject_cast<CNote*>(w);
-                if (!note || !note->isVisible() || seen(note))
-                    continue;
-                m_seen.emplace_back(note);
-                m_act(*note, shown() - 1);
-                return;
-            }
-        });
-    }
-    bool seen(CNote* note) const
-    {
-        for (const QPointer<CNote>& p : m_seen)
-            if (p == note)
-                return true;
-        return false;
-    }
-
-    std::function<void(CNote&, int)> m_act;
-    std::vector<QPointer<CNote>> m_seen;
-    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
-};
 
 // Run with the built-in French resources and with the English module.
 class RunNoteWindowTest : public ::testing::TestWithParam<bool> {

@@ -1,4 +1,5 @@
-// Clicks on the tray icon and the commands that need no other window.
+// Clicks on the tray icon and the commands that need no other window. The single-click
+// wait runs on the fake clock: the tests move it instead of waiting.
 #include "gui/app/CSabloDlg.h"
 #include "core/Globals.h"
 #include "settings/SettingsTable.h"
@@ -56,9 +57,11 @@ TEST_F(Tray, SingleClickShowsTheMenuOnlyAfterTheDoubleClickTime)
 {
     watchForMenu();
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
-    QTest::qWait(30);
+    platform.advanceMs(399);
     EXPECT_EQ(menusShown, 0) << "too early: the click may still become a double click";
-    ASSERT_TRUE(QTest::qWaitFor([this] { return menusShown == 1; }, 2000));
+    platform.advanceMs(1);
+    ASSERT_EQ(menusShown, 1);
+    EXPECT_TRUE(platform.timers().empty()) << "the wait fires once";
 
     ASSERT_EQ(menuItems.size(), 16u);
     EXPECT_EQ(menuItems.front().id, CSabloDlg::ID_NEW_NOTE);
@@ -86,7 +89,8 @@ TEST_F(Tray, PauseItemFollowsThePauseStateAndTheLanguage)
         menusShown = 0;
         watchForMenu();
         dlg->OnTrayNotify(Platform::TrayLButtonDown);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return menusShown == 1; }, 2000));
+        platform.advanceMs(400);
+        ASSERT_EQ(menusShown, 1);
         EXPECT_EQ(menuItems[14].text, QString::fromUtf8(c.text));
     }
 }
@@ -95,13 +99,16 @@ TEST_F(Tray, DoubleClickOpensOneNewNoteAndNoMenu)
 {
     watchForMenu();
     int notesOpened = 0;
-    // Each note window that opens is counted, checked empty and closed with Escape.
+    // Each note window that opens is counted and checked empty; the double-click time runs
+    // out while it is open (the pending single click fires inside its loop); then it is
+    // closed with Escape.
     auto* closer = new QTimer(dlg.get());
     QObject::connect(closer, &QTimer::timeout, [&] {
         if (CNote* note = CNote::OnScreen()) {
             ++notesOpened;
             EXPECT_TRUE(note->key().empty());
             EXPECT_TRUE(note->noteText().empty());
+            platform.advanceMs(1000);
             note->reject();
         }
     });
@@ -110,13 +117,14 @@ TEST_F(Tray, DoubleClickOpensOneNewNoteAndNoMenu)
     dlg->OnTrayNotify(Platform::TrayLDoubleClick);
     EXPECT_EQ(notesOpened, 1);
     closer->stop();
-    QTest::qWait(500);
+    platform.advanceMs(1000);
     EXPECT_EQ(menusShown, 0);
     EXPECT_FALSE(g_doubleClickSeen);
 
     // The next single click shows its menu as usual.
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return menusShown == 1; }, 2000));
+    platform.advanceMs(400);
+    EXPECT_EQ(menusShown, 1);
 }
 
 TEST_F(Tray, CtrlAndShiftClicksCopyWithoutMenu)
@@ -134,7 +142,7 @@ TEST_F(Tray, CtrlAndShiftClicksCopyWithoutMenu)
         dlg->OnTrayNotify(Platform::TrayLButtonDown);
         EXPECT_EQ(platform.clipboardText().value_or(""), c.copied);
     }
-    QTest::qWait(500);
+    platform.advanceMs(1000);
     EXPECT_EQ(menusShown, 0);
 }
 
@@ -173,19 +181,26 @@ TEST_F(Tray, SingleClickShowsNoMenuOverANoteWindowThatOpenedDuringItsWait)
 {
     watchForMenu();
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
-    // A note window opens, as a due note would, before the double-click time is over.
-    QTimer::singleShot(0, [this] {
-        QTimer::singleShot(700, [] {
-            if (CNote* note = CNote::OnScreen()) note->reject();
-        });
-        dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+    // A note window opens, as a due note would, before the double-click time is over; the
+    // time runs out while it is on screen.
+    platform.advanceMs(100);
+    bool noteSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (CNote* note = CNote::OnScreen()) {
+            noteSeen = true;
+            platform.advanceMs(600);
+            note->reject();
+        }
     });
-    QTest::qWait(1000);
+    dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+    EXPECT_TRUE(noteSeen);
+    platform.advanceMs(1000);
     EXPECT_EQ(menusShown, 0);
     EXPECT_EQ(CNote::OnScreen(), nullptr);
     // The next click is one of its own.
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return menusShown == 1; }, 2000));
+    platform.advanceMs(400);
+    EXPECT_EQ(menusShown, 1);
 }
 
 TEST_F(Tray, ClicksDoNothingWhileTrayIsDisabled)
@@ -197,7 +212,7 @@ TEST_F(Tray, ClicksDoNothingWhileTrayIsDisabled)
     dlg->OnTrayNotify(Platform::TrayRButtonDown);
     platform.setCtrlDown(false);
     dlg->OnTrayNotify(Platform::TrayLButtonDown);
-    QTest::qWait(500);
+    platform.advanceMs(1000);
     EXPECT_EQ(menusShown, 0);
     EXPECT_TRUE(platform.messages().empty());
     EXPECT_FALSE(platform.clipboardText().has_value());

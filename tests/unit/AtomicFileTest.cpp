@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -23,15 +25,13 @@ class AtomicFileDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sablo-atomic-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(m_temp.path().empty());
+        dir = m_temp.path();
         file = dir / "Sablo.dat";
     }
     void TearDown() override
     {
         SetFileWriteFaultHook(nullptr);
-        fs::remove_all(dir);
     }
     std::set<std::string> names() const
     {
@@ -40,12 +40,8 @@ protected:
             out.insert(e.path().filename().string());
         return out;
     }
-    static std::string read(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    static void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+    static std::string read(const fs::path& p) { return ReadWholeFile(p); }
+    static void write(const fs::path& p, const std::string& bytes) { ASSERT_TRUE(WriteWholeFile(p, bytes)) << p; }
     static mode_t modeOf(const fs::path& p)
     {
         struct stat st {};
@@ -53,6 +49,7 @@ protected:
         return st.st_mode & 07777;
     }
 
+    TempFolder m_temp;
     fs::path dir, file;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,6 +124,35 @@ TEST(FakePlatformMessages, AnswersComeFromTheScriptThenFromDefaults)
     };
     EXPECT_EQ(p.messageBox("?", "Sablo", MB_YESNO), IDNO);
     EXPECT_EQ(ticks, 1);
+}
+
+TEST(FakePlatformDialogs, AnswersComeInOrderAndAnEmptyScriptCancels)
+{
+    FakePlatform p;
+    p.queueOpenFile("/music/a.mp3");
+    p.queueOpenFile(std::nullopt);
+    p.queueColour(0x0000FFu);
+    QObject* seenOwner = reinterpret_cast<QObject*>(1);
+    std::vector<std::string> seenLines;
+    p.onDialog = [&](const std::string& line, QObject* owner) {
+        seenLines.push_back(line);
+        seenOwner = owner;
+    };
+    EXPECT_EQ(p.chooseOpenFile(nullptr, "Wav Files (*.Wav);;All files (*)", "Wav"), "/music/a.mp3");
+    EXPECT_EQ(p.chooseOpenFile(nullptr, "F (*.x)", "x"), std::nullopt);
+    EXPECT_EQ(p.chooseOpenFile(nullptr, "F (*.x)", "x"), std::nullopt) << "nothing queued: Cancel";
+    EXPECT_EQ(p.chooseColour(nullptr, 0x123456u), 0x0000FFu);
+    EXPECT_EQ(p.chooseColour(nullptr, 0xABCDEFu), std::nullopt);
+    EXPECT_EQ(seenOwner, nullptr);
+    EXPECT_EQ(p.pendingDialogAnswers(), 0u);
+    EXPECT_EQ(seenLines.size(), 5u);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{
+                           "chooseOpenFile|Wav Files (*.Wav);;All files (*)|Wav|/music/a.mp3",
+                           "chooseOpenFile|F (*.x)|x|",
+                           "chooseOpenFile|F (*.x)|x|",
+                           "chooseColour|123456|0000FF",
+                           "chooseColour|ABCDEF|",
+                       }));
 }
 
 TEST(FakePlatformCalls, EachActingCallIsRecordedInOrder)

@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -174,16 +176,11 @@ class IniFiles : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sablo-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(m_temp.path().empty());
+        dir = m_temp.path();
     }
-    void TearDown() override { fs::remove_all(dir); }
-    static std::string slurp(const fs::path& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    static std::string slurp(const fs::path& p) { return ReadWholeFile(p); }
+    TempFolder m_temp;
     fs::path dir;
 };
 

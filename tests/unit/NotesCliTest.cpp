@@ -4,6 +4,8 @@
 #include "notes/NotesFile.h"
 #include "platform/fake/FakePlatform.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,19 +20,14 @@ namespace {
 
 struct CliRun { int status; std::string out, err; };
 
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string slurp(const fs::path& p) { return ReadWholeFile(p); }
 
 class NotesCli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sablo-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(m_temp.path().empty());
+        dir = m_temp.path();
         file = dir / "Sablo.dat";
 
         CAlarm garage;
@@ -48,7 +45,6 @@ protected:
         map[lines.m_key] = lines;  // bucket 3: listed before bucket 16
         ASSERT_TRUE(WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing).ok());
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     CliRun run(const std::string& args)
     {
@@ -58,6 +54,7 @@ protected:
         return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, slurp(dir / "out"), slurp(dir / "err")};
     }
 
+    TempFolder m_temp;
     fs::path dir, file;
     NotesMap map;
 };

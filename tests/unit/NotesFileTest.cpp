@@ -3,6 +3,8 @@
 #include "platform/Cp1252.h"
 #include "res/Strings.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,16 +75,13 @@ class NotesFileDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sablo-notes-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        ASSERT_FALSE(m_temp.path().empty());
+        dir = m_temp.path();
         file = dir / "Sablo.dat";
     }
     void TearDown() override
     {
         SetFileWriteFaultHook(nullptr);
-        fs::permissions(dir, fs::perms::owner_all);
-        fs::remove_all(dir);
     }
     std::vector<std::string> names() const
     {
@@ -92,6 +91,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
+    TempFolder m_temp; // removed at the end, even after a test took its permissions away
     fs::path dir, file;
 };
 

@@ -283,6 +283,20 @@ TEST_F(ResourceModuleTest, BrokenModuleKeepsTheCurrentOne)
     EXPECT_EQ(ResourceModuleError(), noQuit + ": command 32790 of menu 135 is missing");
     EXPECT_EQ(LoadString(32841), "Aucune note !");
 
+    // Every id present, but a control of another kind than the window expects (the note's
+    // text a one-line edit): refused, naming the dialog, the control and both kinds.
+    const QByteArray multi = "control 1000 multiedit \"\" 7 92 237 103 vscroll hscroll\n";
+    englishFile.seek(0);
+    QByteArray oneLine = englishFile.readAll();
+    ASSERT_EQ(oneLine.count(multi), 1);
+    oneLine.replace(multi, "control 1000 edit \"\" 7 92 237 103\n");
+    const std::string wrongKind = writeFile("wrongkind.dll", oneLine);
+    EXPECT_FALSE(LoadResourceLibrary(wrongKind));
+    EXPECT_EQ(ResourceModuleError(),
+              wrongKind + ": control 1000 of dialog 137 is of kind edit, not multiedit");
+    EXPECT_FALSE(IsEnglishResources());
+    EXPECT_EQ(FindDialog(137)->findControl(1000)->kind, ControlKind::MultiEdit);
+
     // A good module stays current when a broken one follows, and its
     // templates stay valid.
     ASSERT_TRUE(LoadResourceLibrary(kEnglishModule));

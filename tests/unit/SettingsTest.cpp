@@ -4,6 +4,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/Profile.h"
 
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,9 +24,8 @@ class Settings : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/sablo-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        ASSERT_FALSE(m_temp.path().empty());
+        root = m_temp.path();
         dir = (root / "config" / "sablo").string();  // not there until written
         platform.setWindowsDir(dir);
         platform.setLoginName("marie");
@@ -34,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        fs::remove_all(root);
         ResetGlobals();
         ResetSettings();
     }
@@ -66,6 +66,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
+    TempFolder m_temp;
     fs::path root;
     std::string dir;  // the Windows directory
     FakePlatform platform;

@@ -35,15 +35,14 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <utility>
+
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     : QDialog(parent), m_platform(platform)
 {
     setWindowTitle(QStringLiteral("Sablo"));
     setWindowIcon(SabloIcon(IDI_APP));
     setAttribute(Qt::WA_DontShowOnScreen);
-    m_singleClick = new QTimer(this);
-    m_singleClick->setSingleShot(true);
-    connect(m_singleClick, &QTimer::timeout, this, &CSabloDlg::OnSingleClickTimeout);
     m_watcher = new QFileSystemWatcher(this);
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
@@ -53,6 +52,7 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
 CSabloDlg::~CSabloDlg()
 {
     CNote::SetContextMenuHandler({});
+    stopSingleClickWait();
     if (m_trayAdded) m_platform.trayDelete();
 }
 
@@ -146,14 +146,20 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
             } else {
                 // The menu waits for the double-click time: a click that turns out to be
                 // the first half of a double click shows no menu.
-                m_singleClick->start(m_platform.doubleClickMs());
+                stopSingleClickWait();
+                m_singleClickTimer = m_platform.setTimer(m_platform.doubleClickMs(), [this] {
+                    stopSingleClickWait(); // fires once
+                    OnSingleClickTimeout();
+                });
+                if (!m_singleClickTimer) // no timer to wait with: the click is a single one
+                    OnSingleClickTimeout();
             }
             break;
         case Platform::TrayLDoubleClick:
         case Platform::TrayRDoubleClick:
             // The pending single click (its timer may fire while the note is open) learns
             // that it was the first half of this double click.
-            if (m_singleClick->isActive()) g_doubleClickSeen = true;
+            if (m_singleClickTimer) g_doubleClickSeen = true;
             OnCommand(ID_NEW_NOTE);
             break;
         case Platform::TrayRButtonDown:
@@ -166,6 +172,13 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
     // Even a mere mouse-over brings a hidden note back.
     if (!g_noteVisible && RaiseHiddenNote()) g_noteVisible = true;
     return 1;
+}
+
+void CSabloDlg::stopSingleClickWait()
+{
+    if (m_singleClickTimer) {
+        m_platform.killTimer(std::exchange(m_singleClickTimer, 0));
+    }
 }
 
 void CSabloDlg::OnSingleClickTimeout()
@@ -280,7 +293,7 @@ void CSabloDlg::Quit()
 {
     if (!m_quitting) {
         m_quitting = true;
-        m_singleClick->stop();
+        stopSingleClickWait();
         qApp->installEventFilter(new EndDialogsOnShow(this));
     }
     for (QWidget* w : QApplication::topLevelWidgets()) {

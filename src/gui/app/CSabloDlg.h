@@ -11,7 +11,6 @@ class Platform;
 class QEventLoop;
 class QFileSystemWatcher;
 class QMenu;
-class QTimer;
 
 class CSabloDlg : public QDialog {
     Q_OBJECT
@@ -57,6 +56,7 @@ protected:
     void RunExistingNote(const CAlarm& note);
     void ViewAllNotes();
     void OnSingleClickTimeout();
+    void stopSingleClickWait();
     void CopyRegistryValueToClipboard(const std::string& value);
     // The quit command: ends every window that waits in a modal loop (the windows opened
     // one after another by a walk included), then the main loop.
@@ -73,7 +73,7 @@ private:
     Platform& m_platform;
     NotesMap m_notes;
     QMenu* m_menu = nullptr;
-    QTimer* m_singleClick = nullptr;
+    int m_singleClickTimer = 0; // platform timer of the single-click wait, 0 when none waits
     QEventLoop* m_loop = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
     std::string m_watchedPath;

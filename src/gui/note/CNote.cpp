@@ -23,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QShortcut>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -57,12 +56,6 @@ QString ToEditText(const std::string& text)
 std::string FromEditText(QString text)
 {
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
-}
-
-CNote::FileChooser& MusicChooser()
-{
-    static CNote::FileChooser chooser;
-    return chooser;
 }
 
 // The whole number of an edit holding digits only; nullopt when empty or not a number.
@@ -783,30 +776,13 @@ void CNote::OnHelp()
     g_noteWindowOpen = false;
 }
 
-QString CNote::MusicFileFilter()
-{
-    return QStringLiteral("Mp3 Files (*.Mp3);;Vorbis Files (*.Ogg);;Wav Files (*.Wav);;CD Files (*.CDA);;"
-                          "Exec Files (*.EXE)");
-}
-
-void CNote::SetMusicFileChooser(FileChooser chooser)
-{
-    MusicChooser() = std::move(chooser);
-}
+const char* const CNote::kMusicFileFilter =
+    "Mp3 Files (*.Mp3);;Vorbis Files (*.Ogg);;Wav Files (*.Wav);;CD Files (*.CDA);;"
+    "Exec Files (*.EXE);;All files (*)";
 
 void CNote::OnMusic()
 {
-    QString chosen;
-    if (MusicChooser()) {
-        chosen = MusicChooser()(this, MusicFileFilter());
-    } else {
-        QFileDialog dialog(this);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setNameFilter(MusicFileFilter());
-        dialog.setDefaultSuffix(QStringLiteral("Mp3"));
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().front();
-    }
-    g_musicPath = chosen.toStdString();
+    // Cancel leaves the note without music.
+    g_musicPath = m_platform.chooseOpenFile(this, kMusicFileFilter, "Mp3").value_or(std::string());
     setMusicTip();
 }

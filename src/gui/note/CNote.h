@@ -76,13 +76,8 @@ public:
     // The text control's content with lines separated by CR LF.
     std::string noteText() const;
 
-    // The open-file dialog of the music button: (owner, filter in Qt's syntax)
-    // -> chosen path, empty after Cancel. Tests replace it; an empty function
-    // restores the system's dialog.
-    using FileChooser = std::function<QString(QWidget* owner, const QString& filter)>;
-    static void SetMusicFileChooser(FileChooser chooser);
-    // The music button's filter.
-    static QString MusicFileFilter();
+    // The music button's open-file filter, in Qt's syntax.
+    static const char* const kMusicFileFilter;
 
 protected:
     void OnInitDialog();

@@ -26,18 +26,11 @@
 
 namespace {
 
-PrintTarget* g_listPrintTarget = nullptr;
-
 constexpr int kButtons[] = {CListeNotes::IDC_CLOSE, CListeNotes::IDC_VIEW, CListeNotes::IDC_MODIFY,
                             CListeNotes::IDC_SEARCH, CListeNotes::IDC_PRINT, CListeNotes::IDC_DELETE,
                             CListeNotes::IDC_CREATE};
 
 } // namespace
-
-void CListeNotes::SetPrintTarget(PrintTarget* target)
-{
-    g_listPrintTarget = target;
-}
 
 CListeNotes::CListeNotes(Platform& platform, NotesMap& notes, QWidget* parent)
     : ResourceDialog(IDD, parent), m_platform(platform), m_notes(notes), m_model(notes)
@@ -189,8 +182,7 @@ void CListeNotes::OnPrint()
     if (g_noteWindowOpen)
         return;
     const CAlarm note = selectedNote();
-    PrintNote(this, std::string(ListPrintTitle(note.m_text)), note.m_text, m_platform,
-              g_listPrintTarget ? *g_listPrintTarget : DefaultPrintTarget());
+    PrintNote(this, std::string(ListPrintTitle(note.m_text)), note.m_text, m_platform);
 }
 
 void CListeNotes::OnSearch()

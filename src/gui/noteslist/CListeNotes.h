@@ -9,7 +9,6 @@
 
 class NotesMap;
 class Platform;
-class PrintTarget;
 class QTreeView;
 
 class CListeNotes : public ResourceDialog {
@@ -49,8 +48,6 @@ public:
     QTreeView* listView() const { return m_view; }
     const NotesListModel& model() const { return m_model; }
 
-    // Where Print prints (tests print to PDF); the program's default when unset.
-    static void SetPrintTarget(PrintTarget* target);
 
 protected:
     void OnInitDialog();

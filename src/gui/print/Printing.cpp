@@ -62,13 +62,12 @@ void Finish(QPainter& painter, Platform& platform, QWidget* owner)
 
 } // namespace
 
-void PrintNote(QWidget* owner, std::string title, std::string text, Platform& platform,
-               PrintTarget& target)
+void PrintNote(QWidget* owner, std::string title, std::string text, Platform& platform)
 {
     QPointer<QWidget> ownerAlive(owner);
     OwnerDisabled disabled(owner);
 
-    std::unique_ptr<QPrinter> printer = target.choosePrinter(owner);
+    std::unique_ptr<QPrinter> printer = platform.choosePrinter(owner);
     if (!printer) {
         Inform(platform, "End of printing", ownerAlive);
         return;
@@ -96,7 +95,7 @@ void PrintNote(QWidget* owner, std::string title, std::string text, Platform& pl
 }
 
 void PrintAllNotes(QWidget* owner, const std::vector<const CAlarm*>& notes, Platform& platform,
-                   PrintTarget& target, bool englishResources)
+                   bool englishResources)
 {
     // The blocks are made before any dialog runs: while a dialog is open a
     // due note may be saved or deleted, and the notes must not change under
@@ -117,7 +116,7 @@ void PrintAllNotes(QWidget* owner, const std::vector<const CAlarm*>& notes, Plat
         return;
     }
 
-    std::unique_ptr<QPrinter> printer = target.choosePrinter(ownerAlive);
+    std::unique_ptr<QPrinter> printer = platform.choosePrinter(ownerAlive);
     if (!printer) {
         Inform(platform, "End of printing", ownerAlive);
         return;

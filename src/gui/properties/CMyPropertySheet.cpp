@@ -34,7 +34,7 @@ CMyPropertySheet::CMyPropertySheet(Platform& platform, QWidget* parent) : QDialo
     // Built in this order; added in the tab order.
     m_general = new CProprietes(platform);
     m_about = new CAbout(platform);
-    m_preview = new CPreviewWnd(this);
+    m_preview = new CPreviewWnd(platform, this);
     m_internet = new CPropInternet(platform);
     m_partTime = new CTempsPartiel(platform);
     // The name-day page only for a French user, tested each time the sheet is built.

@@ -3,45 +3,51 @@
 #include "alarm/Chime.h"
 #include "core/Globals.h"
 #include "gui/widgets/Icons.h"
+#include "platform/Platform.h"
 
 #include <QCloseEvent>
 #include <QPainter>
-#include <QTimerEvent>
 
-CPreviewWnd::CPreviewWnd(QWidget* parent) : QWidget(parent), m_icon(IconFixed)
+#include <utility>
+
+CPreviewWnd::CPreviewWnd(Platform& platform, QWidget* parent)
+    : QWidget(parent), m_platform(platform), m_icon(IconFixed)
 {
     // The pane is repainted whole at every step: no background flash between steps.
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CPreviewWnd::~CPreviewWnd()
+{
+    stopTimer();
+}
+
+void CPreviewWnd::stopTimer()
+{
+    if (m_timer)
+        m_platform.killTimer(std::exchange(m_timer, 0));
 }
 
 void CPreviewWnd::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_frame = 2;
-    // A Qt timer cannot fail to start the way a system timer can, so there is no failure
-    // to report here.
-    m_timer.start(kTickMs, this);
+    // Without a timer the pane simply stays still: nothing to tell the user.
+    stopTimer();
+    m_timer = m_platform.setTimer(kTickMs, [this] { OnTimer(); });
 }
 
 void CPreviewWnd::hideEvent(QHideEvent* event)
 {
     // Nothing to animate while the pane is not seen; showing it again restarts the cycle.
-    m_timer.stop();
+    stopTimer();
     QWidget::hideEvent(event);
 }
 
 void CPreviewWnd::closeEvent(QCloseEvent* event)
 {
-    m_timer.stop();
+    stopTimer();
     QWidget::closeEvent(event);
-}
-
-void CPreviewWnd::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timer.timerId())
-        OnTimer();
-    else
-        QWidget::timerEvent(event);
 }
 
 void CPreviewWnd::OnTimer()

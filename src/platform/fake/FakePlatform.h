@@ -4,6 +4,9 @@
 //
 // Recorded lines ("calls"), one per call that acts or asks the user:
 //   messageBox|<text>|<caption>|<style>      setTimer|<periodMs>|<id, 0 when refused>
+//   chooseOpenFile|<filter>|<defaultSuffix>|<chosen path, empty after Cancel>
+//   chooseColour|<colour, 6 hex digits BBGGRR>|<chosen, empty after Cancel>
+//   choosePrinter|<PDF path printed to, empty after Cancel>
 //   killTimer|<id>   setTimerInterval|<id>|<periodMs>
 //   trayAdd|<icon>|<tip>   trayModify|<icon>|<tip>   trayDelete
 //   playSoundAsync|<name>   playSoundBlocking|<name>   beep
@@ -82,6 +85,18 @@ public:
     int unscriptedQuestions() const;
     std::size_t pendingAnswers() const { return m_answers.size(); }
 
+    // --- open-file, colour and print dialogs --------------------------------------
+    // Answers of the open-file and colour dialogs, used in order; nullopt plays Cancel, and so
+    // does an empty queue.
+    void queueOpenFile(std::optional<std::string> path) { m_openFiles.push_back(std::move(path)); }
+    void queueColour(std::optional<unsigned> colour) { m_colours.push_back(colour); }
+    std::size_t pendingDialogAnswers() const { return m_openFiles.size() + m_colours.size(); }
+    // The print dialog is accepted with a printer writing a PDF to this path; empty = Cancel.
+    std::string printPdfPath;
+    // Called for every dialog (open file, colour, print) while it is "open", with its call
+    // line so far ("chooseColour|0000FF") and its owner: lets a test look at the owner then.
+    std::function<void(const std::string& call, QObject* owner)> onDialog;
+
     // --- tray -----------------------------------------------------------------------
     bool trayShown() const { return m_trayShown; }
     int trayIcon() const { return m_trayIcon; } // 0 when no icon is shown
@@ -124,6 +139,10 @@ public:
     std::int64_t nowMs() const override { return m_wallMs; }
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
+    std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
+                                              const std::string& defaultSuffix) override;
+    std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) override;
+    std::unique_ptr<QPrinter> choosePrinter(QObject* owner) override;
     int setTimer(int periodMs, std::function<void()> proc) override;
     void killTimer(int id) override;
     void setTimerInterval(int id, int periodMs) override;
@@ -178,6 +197,8 @@ private:
     std::set<int> m_failingTimerCalls;
 
     std::deque<int> m_answers;
+    std::deque<std::optional<std::string>> m_openFiles;
+    std::deque<std::optional<unsigned>> m_colours;
     std::vector<Message> m_messages;
 
     bool m_trayShown = false;

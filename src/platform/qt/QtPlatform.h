@@ -40,6 +40,10 @@ public:
     std::int64_t nowMs() const override;
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
+    std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
+                                              const std::string& defaultSuffix) override;
+    std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) override;
+    std::unique_ptr<QPrinter> choosePrinter(QObject* owner) override;
     int setTimer(int periodMs, std::function<void()> proc) override;
     void killTimer(int id) override;
     void setTimerInterval(int id, int periodMs) override;
