@@ -8,7 +8,7 @@ pkgs=(
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth trayer xdotool xclip x11-utils imagemagick poppler-utils openbox
   fonts-dejavu-core alsa-utils libasound2-plugins
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream groff-base
   python3-icalendar
 )
 missing=()
