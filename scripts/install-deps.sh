@@ -3,7 +3,7 @@
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-translations-l10n qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libicu-dev libqt6svg6-dev qt6-translations-l10n qt6-qpa-plugins
   libcanberra-dev libx11-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth trayer xdotool xclip x11-utils imagemagick poppler-utils openbox

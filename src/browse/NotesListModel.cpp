@@ -17,53 +17,40 @@ int CompareAlarms(const DateTime& a, const DateTime& b)
     return 0;
 }
 
-namespace {
-constexpr int kKeysPerSlice = 1000;
-}
-
 NotesListModel::NotesListModel(const NotesMap& notes, QObject* parent)
     : QAbstractTableModel(parent), m_notes(notes)
 {
-    m_keyMaker.setInterval(0);
-    connect(&m_keyMaker, &QTimer::timeout, this, [this] {
-        if (makeTextKeys(kKeysPerSlice))
-            m_keyMaker.stop();
-    });
 }
 
-bool NotesListModel::makeTextKeys(int budget)
+const std::string& NotesListModel::rowText(const Row& row) const
 {
-    if (!m_collator) {
-        m_collator.emplace(m_locale);
-        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
-        m_collator->setNumericMode(false);
-        m_collator->setIgnorePunctuation(false);
-    }
     static const std::string kNoText;
-    for (; m_keysFrom < m_rows.size(); ++m_keysFrom) {
-        Row& row = m_rows[m_keysFrom];
-        if (row.textKey)
-            continue;
-        if (budget-- == 0)
-            return false;
-        const CAlarm* note = m_notes.find(row.key);
-        const std::string& text = note ? note->m_text : kNoText;
-        row.textKey = m_collator->sortKey(QString::fromUtf8(text.data(), qsizetype(text.size())));
-    }
-    return true;
+    const CAlarm* note = m_notes.find(row.key);
+    return note ? note->m_text : kNoText;
+}
+
+void NotesListModel::makeTextKeys()
+{
+    if (!m_collation)
+        m_collation = std::make_unique<TextCollation>(m_locale);
+    for (Row& row : m_rows)
+        row.textKey = m_collation->key(rowText(row));
+    m_keysGeneration = m_notes.generation();
 }
 
 void NotesListModel::fill(int sortColumn)
 {
     beginResetModel();
-    m_locale = QLocale();
-    m_collator.reset();
-    m_keysFrom = 0;
+    if (QLocale() != m_locale || !m_collation) {
+        m_locale = QLocale();
+        m_collation = std::make_unique<TextCollation>(m_locale);
+    }
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rows.reserve(m_notes.size());
     for (const auto& [key, note] : m_notes)
-        m_rows.push_back(Row{key, note.m_alarm, std::nullopt});
+        m_rows.push_back(Row{key, note.m_alarm, m_collation->key(note.m_text)});
+    m_keysGeneration = m_notes.generation();
     const bool ascending = g_listSortAscending[sortColumn == NoteColumn ? 0 : 1] != 0;
     std::vector<int> order = sortColumn == NoteColumn ? textOrder(ascending) : dateOrder(ascending);
     std::vector<Row> sorted;
@@ -72,7 +59,6 @@ void NotesListModel::fill(int sortColumn)
         sorted.push_back(std::move(m_rows[i]));
     m_rows = std::move(sorted);
     endResetModel();
-    m_keyMaker.start();
 }
 
 void NotesListModel::toggleSort(int column)
@@ -103,12 +89,19 @@ std::vector<int> NotesListModel::dateOrder(bool ascending) const
 std::vector<int> NotesListModel::textOrder(bool ascending)
 {
     // The whole texts, not the cut ones the cells show, without case under the
-    // user's locale.
-    makeTextKeys(-1);
+    // user's locale. Keys made from texts that changed since would not agree
+    // with the texts themselves: they are made again first.
+    if (m_keysGeneration != m_notes.generation())
+        makeTextKeys();
     std::vector<int> order(m_rows.size());
     std::iota(order.begin(), order.end(), 0);
+    // Stable: rows with equal texts keep their order in both directions.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int c = m_rows[a].textKey->compare(*m_rows[b].textKey);
+        const Row& ra = m_rows[a];
+        const Row& rb = m_rows[b];
+        int c = TextCollation::compareKeys(ra.textKey, rb.textKey);
+        if (c == 0)
+            c = m_collation->compare(rowText(ra), rowText(rb));
         return ascending ? c < 0 : c > 0;
     });
     return order;
@@ -125,7 +118,6 @@ void NotesListModel::applyOrder(const std::vector<int>& order)
         sorted.push_back(std::move(m_rows[order[i]]));
     }
     m_rows = std::move(sorted);
-    m_keysFrom = 0; // rows with a key moved: the background maker looks again from the top
     // The selection and the current row stay on the notes they were on.
     const QModelIndexList before = persistentIndexList();
     QModelIndexList after;

@@ -8,19 +8,19 @@
 // Row i's key is rowKey(i) after every fill and every sort: the rows carry
 // their keys with them when they move.
 //
-// The Note column's order needs a collation key per text; making them takes
-// most of a sort on 100,000 notes, so after each fill they are made in the
-// background, a slice at a time while the event loop is idle, and a click on
-// "Note" only finishes what is left. They are dropped at the next fill.
+// The Note column's order compares the whole texts (TextCollation): each fill
+// gives every row the short collation key of its note's text, made from the
+// text's first characters, and a sort looks at whole texts only where two keys
+// cannot tell them apart.
 
+#include "browse/TextCollation.h"
 #include "core/DateTime.h"
 
 #include <QAbstractTableModel>
-#include <QCollator>
-#include <QTimer>
 #include <QLocale>
 
-#include <optional>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,12 +57,12 @@ private:
     struct Row {
         std::string key;
         DateTime alarm;
-        // The text's collation key, made once per fill for the Note column's order.
-        std::optional<QCollatorSortKey> textKey;
+        // The short collation key of the note's text, for the Note column's order.
+        TextCollation::Key textKey;
     };
-    // Makes the text keys still missing, at most 'budget' of them (all when
-    // negative). True when every row has its key.
-    bool makeTextKeys(int budget);
+    // Gives every row the key of its note's text as the map holds it now.
+    void makeTextKeys();
+    const std::string& rowText(const Row& row) const;
     // order[i] = the row that goes to place i.
     std::vector<int> textOrder(bool ascending);
     std::vector<int> dateOrder(bool ascending) const;
@@ -71,9 +71,8 @@ private:
     const NotesMap& m_notes;
     std::vector<Row> m_rows;
     QLocale m_locale;
-    std::optional<QCollator> m_collator;
-    size_t m_keysFrom = 0;   // rows before this one have their text key
-    QTimer m_keyMaker;       // makes the text keys in the background after a fill
+    std::unique_ptr<TextCollation> m_collation; // of m_locale
+    uint64_t m_keysGeneration = 0;              // of the map when the text keys were made
 };
 
 // The order of two alarms: by instant, then by status, so that the order is
