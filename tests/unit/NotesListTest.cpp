@@ -4,11 +4,15 @@
 #include "browse/ListLayout.h"
 #include "browse/ListTexts.h"
 #include "browse/NotesListModel.h"
+#include "browse/TextCollation.h"
 #include "core/Globals.h"
 #include "notes/NotesMap.h"
 
+#include <QCollator>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -168,6 +172,113 @@ TEST_F(NotesListModelTest, RowsLookTheirNotesUpAndKeepNothingOfTheTexts)
     EXPECT_EQ(model.rowKey(5), "");
     model.fill();
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Texts whose order the short keys could get wrong: equal starts longer than a
+// key with differences after it (in case, accents, length), a combining accent
+// or a contraction where a key stops, expansions, blanks, digits, punctuation,
+// other scripts, characters beyond U+FFFF and empty texts.
+std::vector<std::string> TrickyTexts()
+{
+    std::vector<std::string> texts = {
+        "", " ", "  espace devant", "\tTabulation", "1 rue", "10 rue", "2 rue", "9 h 30", "-tiret", "(parenthèse",
+        "«guillemets»", "banane", "Abricot", "cerise", "Élan", "élan", "elan", "Elan", "ÉLAN", "élans", "e\u0301lan",
+        "Élan: zèbre", "élan: abeille", "cote", "côte", "coté", "côté", "COTE", "æther", "aether", "Straße", "strasse",
+        "œuvre", "oeuvre", "ﬁn", "fin", "Ωmega", "Ελλάδα", "日本", "😀 sourire", "aa", "å", "Aabenraa", "Ab",
+        "Train\r\n²msgPrevVous avez demandé\r\n ²musik/music/r.mp3", "Train"};
+    // Starts as long as a key and more, every way they may go on.
+    const std::string stems[] = {"Rendez-vous chez le dentiste à 9 h 30", "RENDEZ-VOUS CHEZ LE DENTISTE À 9 H 30",
+                                 "rendez-vous chez le dentiste a 9 h 30", "Anniversaire de Noël à Lyon, pour"};
+    const std::string endings[] = {"", " demain", " Demain", " démain", "a", "B", "\r\nsuite", " zèbre", "\u0301",
+                                   "\u0301e", "😀", " 10", " 9"};
+    for (const std::string& stem : stems)
+        for (const std::string& ending : endings)
+            texts.push_back(stem + ending);
+    // A combining accent, two combining letters that swap places when the text
+    // is normalised (U+0363 goes after the virama U+094D, and both weigh at the
+    // primary level), or the second half of a contraction (Danish "aa"), at
+    // every place a key may stop.
+    for (size_t n = 18; n < 30; ++n) {
+        const std::string start(n, 'x');
+        texts.push_back(start + "e\u0301z");
+        texts.push_back(start + "ez");
+        texts.push_back(start + "e\u0363\u094Dz");
+        texts.push_back(start + "e\u094D");
+        texts.push_back(start + "aab");
+        texts.push_back(start + "åa");
+        texts.push_back(start + "ab");
+    }
+    return texts;
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+TEST(TextCollation, KeysOrderTextsAsTheirWholeTextsDoUnderEachLocale)
+{
+    const std::vector<std::string> texts = TrickyTexts();
+    const QLocale locales[] = {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::English, QLocale::UnitedStates),
+                               QLocale(QLocale::Danish, QLocale::Denmark), QLocale::c()};
+    for (const QLocale& locale : locales) {
+        const TextCollation collation(locale);
+        QCollator reference(locale);
+        reference.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<TextCollation::Key> keys;
+        std::vector<QCollatorSortKey> referenceKeys;
+        for (const std::string& text : texts) {
+            keys.push_back(collation.key(text));
+            referenceKeys.push_back(reference.sortKey(QString::fromStdString(text)));
+        }
+        int decidedByKeys = 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            for (size_t j = 0; j < texts.size(); ++j) {
+                const int whole = Sign(collation.compare(texts[i], texts[j]));
+                const int byKeys = Sign(TextCollation::compareKeys(keys[i], keys[j]));
+                if (byKeys != 0) {
+                    ++decidedByKeys;
+                    EXPECT_EQ(byKeys, whole) << locale.name().toStdString() << ": '" << texts[i] << "' '" << texts[j] << "'";
+                }
+                // The whole order is the locale collator's without case (the C
+                // locale's keys of that collator do not fold case: see below).
+                if (locale.language() != QLocale::C) {
+                    EXPECT_EQ(whole, Sign(referenceKeys[i].compare(referenceKeys[j])))
+                        << locale.name().toStdString() << ": '" << texts[i] << "' '" << texts[j] << "'";
+                }
+            }
+        }
+        // Most pairs are told apart by their keys alone.
+        EXPECT_GT(decidedByKeys, int(texts.size() * texts.size()) / 2) << locale.name().toStdString();
+    }
+    // The C locale: without case too, accents after their letters.
+    const TextCollation c{QLocale::c()};
+    EXPECT_LT(c.compare("abricot", "Banane"), 0);
+    EXPECT_LT(c.compare("Banane", "cerise"), 0);
+    EXPECT_EQ(c.compare("ÉLAN", "élan"), 0);
+    EXPECT_LT(c.compare("élan", "Elan zèbre"), 0);
+}
+
+TEST_F(NotesListModelTest, NoteOrderIsTheWholeTextsOrderAndKeepsEqualTextsInTheirPlaces)
+{
+    const std::vector<std::string> texts = TrickyTexts();
+    for (size_t i = 0; i < texts.size(); ++i)
+        add(std::to_string(260301000000LL + long(i)), texts[i], DateTime::fromFields(2026, 3, 1 + int(i % 28), 8, int(i % 60)));
+    model.fill();
+    QCollator reference(QLocale(QLocale::French, QLocale::France));
+    reference.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int direction : {1, 0}) {
+        // Texts equal without case ('ÉLAN', 'élan') keep the order they had.
+        std::vector<std::string> expected = keys();
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            const int c = reference.compare(QString::fromStdString(notes.find(a)->m_text),
+                                            QString::fromStdString(notes.find(b)->m_text));
+            return direction ? c < 0 : c > 0;
+        });
+        model.toggleSort(NotesListModel::NoteColumn);
+        ASSERT_EQ(g_listSortAscending[0], direction);
+        EXPECT_EQ(keys(), expected) << "direction " << direction;
+    }
 }
 
 TEST(CompareAlarms, InstantThenStatusGivesATotalOrder)
