@@ -3,6 +3,7 @@
 #include "notes/NotesMap.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -14,18 +15,6 @@ QString LocaleUpper(const QString& text, const QLocale& locale)
 }
 
 namespace {
-
-// Per locale, for each code point below U+10000: 0 not looked at yet, 1 its upper
-// case holds ASCII, 2 it does not. Filled as characters are met, so a search
-// costs one upper-casing per distinct character the notes use.
-std::vector<signed char>& UpperToAsciiTable(const QLocale& locale)
-{
-    static std::map<QString, std::unique_ptr<std::vector<signed char>>> tables;
-    auto& table = tables[locale.name()];
-    if (!table)
-        table = std::make_unique<std::vector<signed char>>(0x10000, 0);
-    return *table;
-}
 
 bool UpperHoldsAscii(char32_t c, const QLocale& locale)
 {
@@ -41,6 +30,36 @@ unsigned char AsciiLower(unsigned char c)
 }
 
 } // namespace
+
+// Per locale: for each code point below U+10000, 0 not looked at yet, 1 its
+// upper case holds ASCII, 2 it does not. The characters of two bytes in UTF-8
+// are all looked at when the table is made (1,920 of them); the others as they
+// are met, so a search costs one upper-casing per distinct character the notes use.
+// 'suspect' marks the bytes a scan stops at: the last byte of a two-byte
+// character whose upper case holds ASCII, and the first byte of every character
+// of three bytes.
+struct UpperToAsciiChars {
+    std::vector<signed char> known = std::vector<signed char>(0x10000, 0);
+    std::array<unsigned char, 256> suspect{};
+
+    static UpperToAsciiChars& Of(const QLocale& locale)
+    {
+        static std::map<QString, std::unique_ptr<UpperToAsciiChars>> tables;
+        auto& table = tables[locale.name()];
+        if (!table) {
+            table = std::make_unique<UpperToAsciiChars>();
+            for (char32_t c = 0x80; c < 0x800; ++c) {
+                const bool holds = UpperHoldsAscii(c, locale);
+                table->known[c] = holds ? 1 : 2;
+                if (holds)
+                    table->suspect[0x80 | (c & 0x3F)] = 1;
+            }
+            for (int b = 0xE0; b < 0xF0; ++b)
+                table->suspect[size_t(b)] = 1;
+        }
+        return *table;
+    }
+};
 
 NoteTextMatcher::NoteTextMatcher(std::string_view searchText, const QLocale& locale)
     : m_locale(locale),
@@ -59,7 +78,7 @@ NoteTextMatcher::NoteTextMatcher(std::string_view searchText, const QLocale& loc
     }
     if (m_run.empty())
         return;
-    m_toAscii = &UpperToAsciiTable(m_locale);
+    m_toAscii = &UpperToAsciiChars::Of(m_locale);
     // Its rarest character in French and English texts anchors the search for it.
     constexpr std::string_view kCommonFirst = "esaintrulodcmpvgbfhqyxjkwz";
     size_t bestRank = 0;
@@ -106,43 +125,45 @@ bool NoteTextMatcher::holdsRun(std::string_view noteText) const
 
 bool NoteTextMatcher::holdsCharacterUpperToAscii(std::string_view noteText) const
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(noteText.data());
-    const auto* end = p + noteText.size();
-    std::vector<signed char>& toAscii = *m_toAscii;
-    while (p < end) {
-        // Eight ASCII bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char b = *p;
+    const auto* text = reinterpret_cast<const unsigned char*>(noteText.data());
+    const size_t n = noteText.size();
+    UpperToAsciiChars& chars = *m_toAscii;
+    // Whether the character that begins at 'at' (a byte 0xC0 or above)
+    // upper-cases to something holding ASCII. Characters beyond U+FFFF never do.
+    auto upperHoldsAscii = [&](size_t at) {
+        const unsigned char b = text[at];
         char32_t c;
-        if (b < 0xC0) {
-            ++p;
-            continue;
-        }
-        if (b < 0xE0 && end - p >= 2) {
-            c = char32_t(b & 0x1F) << 6 | (p[1] & 0x3F);
-            p += 2;
-        } else if (b >= 0xE0 && b < 0xF0 && end - p >= 3) {
-            c = char32_t(b & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            p += 3;
-        } else {
-            // Characters beyond U+FFFF: none of them upper-cases to ASCII.
-            ++p;
-            continue;
-        }
-        signed char& known = toAscii[c];
+        if (b < 0xE0 && n - at >= 2)
+            c = char32_t(b & 0x1F) << 6 | (text[at + 1] & 0x3F);
+        else if (b >= 0xE0 && b < 0xF0 && n - at >= 3)
+            c = char32_t(b & 0x0F) << 12 | char32_t(text[at + 1] & 0x3F) << 6 | (text[at + 2] & 0x3F);
+        else
+            return false;
+        signed char& known = chars.known[c];
         if (known == 0)
             known = UpperHoldsAscii(c, m_locale) ? 1 : 2;
-        if (known == 1)
+        return known == 1;
+    };
+    // The characters that begin in [from, to), and the one a byte there belongs to.
+    auto anyIn = [&](size_t from, size_t to) {
+        for (size_t at = from >= 3 ? from - 3 : 0; at < to; ++at) {
+            if (text[at] >= 0xC0 && upperHoldsAscii(at))
+                return true;
+        }
+        return false;
+    };
+    // Eight bytes at a time, without a branch per byte: only a block holding a
+    // suspect byte is looked at closely (in French texts, hardly any is).
+    const unsigned char* suspect = chars.suspect.data();
+    size_t at = 0;
+    for (; n - at >= 8; at += 8) {
+        const unsigned char* p = text + at;
+        if ((suspect[p[0]] | suspect[p[1]] | suspect[p[2]] | suspect[p[3]] | suspect[p[4]] | suspect[p[5]] |
+             suspect[p[6]] | suspect[p[7]]) != 0 &&
+            anyIn(at, at + 8))
             return true;
     }
-    return false;
+    return at < n && anyIn(at, n);
 }
 
 bool NoteTextMatcher::mayMatch(std::string_view noteText) const

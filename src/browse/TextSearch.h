@@ -12,6 +12,7 @@
 #include <vector>
 
 class NotesMap;
+struct UpperToAsciiChars;
 
 // Upper case with the locale's mapping (Turkish and Azeri dotted i included).
 QString LocaleUpper(const QString& text, const QLocale& locale);
@@ -39,10 +40,10 @@ private:
     std::string m_run;       // ASCII, lower case; empty: no quick test
     size_t m_anchorAt = 0;   // its character looked for first
 
-    // Whether a code point below U+10000 that is not ASCII upper-cases to
-    // something holding ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...)
-    // under this locale; learnt as the characters are met (shared by matchers).
-    std::vector<signed char>* m_toAscii = nullptr;
+    // The characters that are not ASCII but upper-case to something holding
+    // ASCII (ß gives SS, ı gives I, the ﬁ ligature FI, ...) under this locale
+    // (shared by matchers).
+    UpperToAsciiChars* m_toAscii = nullptr;
 };
 
 // The keys of the notes that match, in the map's iteration order.

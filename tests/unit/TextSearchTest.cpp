@@ -44,6 +44,31 @@ TEST(TextSearch, MatchesUnderTheLocalesUpperCase)
     }
 }
 
+TEST(TextSearch, CharactersThatUpperCaseToAsciiAreFoundWhereverTheyStand)
+{
+    // The notes are scanned eight bytes at a time for such characters: each one
+    // at every place around a block's edge, after ASCII and after accented letters.
+    const QLocale fr(QLocale::French, QLocale::France);
+    struct Case {
+        const char* search;
+        const char* character;
+    } cases[] = {{"ss", "ß"}, {"fi", "\xEF\xAC\x81"}, {"i", "ı"}, {"st", "\xEF\xAC\x86"}};
+    for (const Case& c : cases) {
+        const NoteTextMatcher matcher(c.search, fr);
+        for (size_t k = 0; k < 20; ++k) {
+            std::string accented;
+            for (size_t i = 0; i < k / 2; ++i)
+                accented += "é";
+            accented += std::string(k % 2, 'x');
+            for (const std::string& before : {std::string(k, 'x'), accented}) {
+                const std::string text = before + c.character + std::string(20 - k, 'y');
+                EXPECT_TRUE(matcher.matches(text)) << c.search << " in " << text;
+                EXPECT_FALSE(matcher.matches(before + std::string(20 - k, 'y'))) << c.search;
+            }
+        }
+    }
+}
+
 TEST(TextSearch, TurkishDottedAndDotlessI)
 {
     const QLocale tr(QLocale::Turkish, QLocale::Turkey);
