@@ -54,7 +54,7 @@ void BM_ListFirstRowsShown(benchmark::State& state)
 }
 
 // A click on a heading: the rows re-sorted on that column and painted, once the
-// list has been on screen for a moment (the text keys made in the background).
+// list has been on screen for a moment.
 void headingClicks(benchmark::State& state, int column)
 {
     NotesMap& map = mutableNotes(int(state.range(0)));
@@ -75,7 +75,7 @@ void headingClicks(benchmark::State& state, int column)
 void BM_ListResortDate(benchmark::State& state) { headingClicks(state, NotesListModel::DateColumn); }
 void BM_ListResortNote(benchmark::State& state) { headingClicks(state, NotesListModel::NoteColumn); }
 
-// A click on "Note" at once after the fill: the text keys all made by the click.
+// A click on "Note" at once after the fill: the first sort of the rows by text.
 void BM_ListNoteClickAtOnce(benchmark::State& state)
 {
     NotesMap& map = mutableNotes(int(state.range(0)));
