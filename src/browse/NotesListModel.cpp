@@ -29,12 +29,14 @@ const std::string& NotesListModel::rowText(const Row& row) const
     return note ? note->m_text : kNoText;
 }
 
-void NotesListModel::makeTextKeys()
+void NotesListModel::refreshTextKeys()
 {
+    if (m_keysGeneration == m_notes.generation())
+        return;
     if (!m_collation)
         m_collation = std::make_unique<TextCollation>(m_locale);
-    for (Row& row : m_rows)
-        row.textKey = m_collation->key(rowText(row));
+    for (const Row& row : m_rows)
+        m_textKeys[row.note] = m_collation->key(rowText(row));
     m_keysGeneration = m_notes.generation();
 }
 
@@ -48,8 +50,13 @@ void NotesListModel::fill(int sortColumn)
     m_rows.clear();
     m_rows.shrink_to_fit();
     m_rows.reserve(m_notes.size());
-    for (const auto& [key, note] : m_notes)
-        m_rows.push_back(Row{key, note.m_alarm, m_collation->key(note.m_text)});
+    m_textKeys.clear();
+    m_textKeys.shrink_to_fit();
+    m_textKeys.reserve(m_notes.size());
+    for (const auto& [key, note] : m_notes) {
+        m_rows.push_back(Row{key, note.m_alarm, uint32_t(m_rows.size())});
+        m_textKeys.push_back(m_collation->key(note.m_text));
+    }
     m_keysGeneration = m_notes.generation();
     const bool ascending = g_listSortAscending[sortColumn == NoteColumn ? 0 : 1] != 0;
     std::vector<int> order = sortColumn == NoteColumn ? textOrder(ascending) : dateOrder(ascending);
@@ -89,21 +96,28 @@ std::vector<int> NotesListModel::dateOrder(bool ascending) const
 std::vector<int> NotesListModel::textOrder(bool ascending)
 {
     // The whole texts, not the cut ones the cells show, without case under the
-    // user's locale. Keys made from texts that changed since would not agree
-    // with the texts themselves: they are made again first.
-    if (m_keysGeneration != m_notes.generation())
-        makeTextKeys();
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
+    // user's locale.
+    refreshTextKeys();
+    // The keys travel with the row numbers, so that the sort reads them in order.
+    struct Item {
+        TextCollation::Key key;
+        int row;
+    };
+    std::vector<Item> items;
+    items.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        items.push_back(Item{m_textKeys[m_rows[i].note], int(i)});
     // Stable: rows with equal texts keep their order in both directions.
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const Row& ra = m_rows[a];
-        const Row& rb = m_rows[b];
-        int c = TextCollation::compareKeys(ra.textKey, rb.textKey);
+    std::stable_sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        int c = TextCollation::compareKeys(a.key, b.key);
         if (c == 0)
-            c = m_collation->compare(rowText(ra), rowText(rb));
+            c = m_collation->compare(rowText(m_rows[size_t(a.row)]), rowText(m_rows[size_t(b.row)]));
         return ascending ? c < 0 : c > 0;
     });
+    std::vector<int> order;
+    order.reserve(items.size());
+    for (const Item& item : items)
+        order.push_back(item.row);
     return order;
 }
 

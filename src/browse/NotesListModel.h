@@ -8,10 +8,10 @@
 // Row i's key is rowKey(i) after every fill and every sort: the rows carry
 // their keys with them when they move.
 //
-// The Note column's order compares the whole texts (TextCollation): each fill
+// The Note column's order compares the whole texts (TextCollation): the fill
 // gives every row the short collation key of its note's text, made from the
-// text's first characters, and a sort looks at whole texts only where two keys
-// cannot tell them apart.
+// text's first characters as it walks the map, and a sort by text looks at
+// whole texts only where two keys cannot tell them apart.
 
 #include "browse/TextCollation.h"
 #include "core/DateTime.h"
@@ -57,11 +57,11 @@ private:
     struct Row {
         std::string key;
         DateTime alarm;
-        // The short collation key of the note's text, for the Note column's order.
-        TextCollation::Key textKey;
+        uint32_t note = 0; // its place in the map's order at the fill
     };
-    // Gives every row the key of its note's text as the map holds it now.
-    void makeTextKeys();
+    // Makes the text keys again when the map changed since they were made:
+    // keys of texts that changed would not agree with the texts.
+    void refreshTextKeys();
     const std::string& rowText(const Row& row) const;
     // order[i] = the row that goes to place i.
     std::vector<int> textOrder(bool ascending);
@@ -72,7 +72,9 @@ private:
     std::vector<Row> m_rows;
     QLocale m_locale;
     std::unique_ptr<TextCollation> m_collation; // of m_locale
-    uint64_t m_keysGeneration = 0;              // of the map when the text keys were made
+    // The short collation keys of the notes' texts, by Row::note.
+    std::vector<TextCollation::Key> m_textKeys;
+    uint64_t m_keysGeneration = 0; // of the map when they were made
 };
 
 // The order of two alarms: by instant, then by status, so that the order is

@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -136,7 +137,8 @@ int CListeNotes::GetSelectedRow() const
 
 CAlarm CListeNotes::selectedNote() const
 {
-    const CAlarm* note = m_notes.find(m_model.rowKey(GetSelectedRow()));
+    // A look-up that changes nothing (the model's text keys stay good).
+    const CAlarm* note = std::as_const(m_notes).find(m_model.rowKey(GetSelectedRow()));
     return note ? *note : CAlarm{};
 }
 
