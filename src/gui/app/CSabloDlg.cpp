@@ -16,8 +16,8 @@
 #include "gui/search/CRech.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
-#include "notes/NoteCommands.h"
 #include "notes/NotesTransaction.h"
+#include "notes/UnsavedNotes.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
@@ -35,6 +35,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
@@ -108,6 +109,7 @@ bool CSabloDlg::OnInitDialog()
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
+    TellKeptUnsavedNotes(paths.data);
     const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
     WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
@@ -132,6 +134,13 @@ void CSabloDlg::LoadNotesAtStart()
         text += "\n\n" + UnwritableDataFileMessage(paths.data);
     }
     m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+}
+
+void CSabloDlg::TellKeptUnsavedNotes(const std::string& dataPath)
+{
+    const std::vector<std::string> kept = TakeUnsavedNoteFiles(dataPath);
+    if (!kept.empty())
+        m_platform.messageBox(UnsavedNotesMessage(kept), "Sablo", MB_OK | MB_ICONINFORMATION, this);
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
@@ -302,6 +311,32 @@ void CSabloDlg::Quit()
             dialog->reject();
     }
     if (m_loop) m_loop->exit(0);
+}
+
+void CSabloDlg::EndSession()
+{
+    if (!m_quitting) {
+        // Nothing can be asked any more: a save of the note could stop on a question. What was
+        // typed goes into a file of its own; the data file stays as the last save wrote it.
+        const std::string dataPath = NotesDataPath(m_platform);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* note = qobject_cast<CNote*>(w);
+            if (!note || !note->isVisible()) continue;
+            const std::string text = note->unsavedText();
+            if (text.empty()) continue;
+            const std::string kept = KeepUnsavedNoteText(dataPath, text, m_platform.now());
+            std::fprintf(stderr, "Sablo: %s\n",
+                         kept.empty() ? "the text of a note being written could not be kept"
+                                      : ("the text of a note being written is kept in " + kept).c_str());
+        }
+    }
+    // An open menu runs a loop of its own, which the quit does not end.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    Quit();
 }
 
 void CSabloDlg::RunExistingNote(const CAlarm& note)
