@@ -2,6 +2,7 @@
 // user said yes, asked once per program.
 
 #include "notes/NoteProgramTrust.h"
+#include "platform/FileOps.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 
