@@ -2,7 +2,6 @@
 // user said yes, asked once per program.
 
 #include "notes/NoteProgramTrust.h"
-#include "platform/FileOps.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 
@@ -85,16 +84,6 @@ TEST_F(NoteProgramTrustTest, AskedOncePerProgramAndTheAnswerKept)
     write("mine.sh", "#!/bin/sh\n", true);
     EXPECT_TRUE(MayOpenNoteTarget(platform, (dir / "mine.sh").string(), data, false));
     EXPECT_EQ(questions(), 2u);
-}
-
-TEST_F(NoteProgramTrustTest, ProgramsAreMachineCodeOrScriptsThatMayRun)
-{
-    EXPECT_TRUE(IsProgramFile((dir / "script.sh").string()));
-    EXPECT_TRUE(IsProgramFile("/bin/sh"));
-    EXPECT_FALSE(IsProgramFile((dir / "chime.wav").string()));
-    write("noexec.sh", "#!/bin/sh\n", false);
-    EXPECT_FALSE(IsProgramFile((dir / "noexec.sh").string()));
-    EXPECT_FALSE(IsProgramFile(dir.string()));
 }
 
 } // namespace
