@@ -16,7 +16,6 @@
 #include "gui/search/CRech.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
-#include "notes/NoteCommands.h"
 #include "notes/NotesTransaction.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
@@ -108,7 +107,8 @@ bool CSabloDlg::OnInitDialog()
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
+    NotesFileStamp read;
+    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes, &read);
     WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
     if (result.ok()) {
@@ -123,6 +123,9 @@ void CSabloDlg::LoadNotesAtStart()
     const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
     std::string text = LoadErrorMessage(result, paths.data);
     if (!kept.empty()) {
+        // The copy holds what the file held: saves may now replace the file with the
+        // notes that could be read.
+        RememberNotesFileStamp(paths.data, read);
         text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
                                      : "\n\nUne copie du fichier endommagé a été gardée : ";
         text += kept;
