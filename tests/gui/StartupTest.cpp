@@ -230,9 +230,7 @@ std::string WithPath(std::string text, const std::string& path)
 // A failure while the data file is written (or while a damaged one is kept aside at
 // start) is told with the file and the reason, and loses nothing: map and file agree
 // afterwards, and the backup keeps the last file that loaded whole.
-// Disabled since the locked-transaction merge: a "Pb on disk ?" now comes at start in this
-// fixture before the action runs; to be mended with the failure messages of the transaction.
-TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
+TEST_F(Startup, WriteFailuresAreShownAndLoseNothing)
 {
     const std::string good = twoNotes();
     const std::string damaged = good.substr(0, good.size() - 10); // the second note ends early
@@ -263,6 +261,7 @@ TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        platform.forgetMessages();
         const std::string path = prog("Sablo.dat").string();
         writeFile(path, c.fileAtStart);
         writeFile(prog("Sablo.bak"), "older backup");
@@ -292,7 +291,7 @@ TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
                 done = DeleteNote(platform, notes, first);
                 inMap = notes.find(first) != nullptr;
             }
-            EXPECT_EQ(done, c.reason == nullptr);
+            EXPECT_EQ(done, c.reason == nullptr) << platform.messages().back().text;
             mapImage = SerializeNotes(notes);
             g_failingCall = nullptr;
         });

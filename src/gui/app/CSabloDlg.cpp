@@ -103,14 +103,16 @@ bool CSabloDlg::OnInitDialog()
     m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
     g_trayIcon = IDI_APP;
     LoadNotesAtStart();
+    // Once the notes are loaded: the message's loop runs the timers.
+    if (!m_quitting) TellKeptUnsavedNotes(NotesDataPath(m_platform));
     return true;
 }
 
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    TellKeptUnsavedNotes(paths.data);
-    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
+    NotesFileStamp read;
+    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes, &read);
     WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
     if (result.ok()) {
@@ -125,6 +127,9 @@ void CSabloDlg::LoadNotesAtStart()
     const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
     std::string text = LoadErrorMessage(result, paths.data);
     if (!kept.empty()) {
+        // The copy holds what the file held: saves may now replace the file with the
+        // notes that could be read.
+        RememberNotesFileStamp(paths.data, read);
         text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
                                      : "\n\nUne copie du fichier endommagé a été gardée : ";
         text += kept;
