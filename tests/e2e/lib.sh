@@ -139,6 +139,18 @@ wait_note() {
     return 1
 }
 
+# wait_message_box TENTHS: the id of a visible message box (its caption is "Sablo"), waiting up
+# to TENTHS tenths of a second.
+wait_message_box() {
+    local w
+    for _ in $(seq "$1"); do
+        w=$(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null | head -n1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
 # client_geometry ID: sets X, Y (absolute place of the window's inside), WIDTH and HEIGHT.
 # Unlike xdotool getwindowgeometry, right under a reparenting window manager too.
 client_geometry() {

@@ -60,12 +60,7 @@ compgen -G "$work/Sablo.dat.tmp-*" >/dev/null && fail "a save's temporary file w
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 wait_tray_icon >/dev/null || fail "the next start did not dock"
-box=""
-for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "the next start did not name the kept text"
+wait_message_box 50 >/dev/null || fail "the next start did not name the kept text"
 shot told
 compgen -G "$work/Sablo.dat.damaged-*" >/dev/null && fail "the data file did not load"
 stop_and_wait TERM
