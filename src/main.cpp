@@ -39,7 +39,8 @@ int main(int argc, char** argv)
         InstanceSocketName(platform.loginName(), ComputeDataPaths(platform, SharedDataLocation(platform)).data));
     if (instance.start([&sablo] { sablo.OnSecondStart(); }) == SingleInstance::Told) return 0;
 
-    // A logout, a service manager or kill ends Sablo as its "Quitter" does.
+    // A logout (signal or session manager), a service manager or kill ends Sablo as its
+    // "Quitter" does.
     StopSignals stopSignals([&sablo](int) { sablo.OnStopRequest(); });
 
     // No installer creates the registry key: the first start does.

@@ -1,7 +1,11 @@
 // The signals that ask the program to stop reach it from the event loop.
 #include "platform/qt/StopSignals.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -38,6 +42,21 @@ TEST(StopSignals, EachStopSignalIsHeardFromTheEventLoop)
         ASSERT_EQ(::sigaction(sig, nullptr, &now), 0);
         EXPECT_EQ(now.sa_handler, before.sa_handler);
     }
+}
+
+TEST(StopSignals, TheSessionManagersQuitIsHeardAndGoesNoFurther)
+{
+    int heard = -1;
+    StopSignals stop([&](int s) { heard = s; });
+    // Passed on, the Quit would end every event loop running, this one included.
+    QEventLoop loop;
+    QTimer::singleShot(0, [] {
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+    });
+    QTimer::singleShot(50, &loop, [&loop] { loop.exit(7); });
+    EXPECT_EQ(loop.exec(), 7);
+    EXPECT_EQ(heard, 0);
 }
 
 } // namespace

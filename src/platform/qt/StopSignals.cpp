@@ -1,5 +1,7 @@
 #include "platform/qt/StopSignals.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -31,6 +33,8 @@ extern "C" void onStopSignal(int signal)
 StopSignals::StopSignals(std::function<void(int)> onStop, QObject* parent)
     : QObject(parent), m_onStop(std::move(onStop))
 {
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
     if (s_pipe[0] >= 0) return; // another object has the signals
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, s_pipe) != 0) {
         s_pipe[0] = s_pipe[1] = -1;
@@ -66,6 +70,14 @@ StopSignals::~StopSignals()
     ::close(s_pipe[0]);
     ::close(s_pipe[1]);
     s_pipe[0] = s_pipe[1] = -1;
+}
+
+bool StopSignals::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Quit || watched != QCoreApplication::instance())
+        return false;
+    if (m_onStop) m_onStop(0);
+    return true;
 }
 
 void StopSignals::readSignals()
