@@ -49,6 +49,7 @@ protected:
         platform.setRegistryKey(true);
         platform.setUserLocaleName(english ? "en_GB.UTF-8" : "fr_FR.UTF-8");
     }
+
     std::unique_ptr<CMyPropertySheet> Open()
     {
         auto sheet = std::make_unique<CMyPropertySheet>(platform);
@@ -75,7 +76,6 @@ protected:
         ClearProfileCache();
         return ReadSettingInt(platform, id);
     }
-
 };
 
 TEST_P(PropertySheetTest, TabsInOrderWithThePreviewBeside)
