@@ -103,7 +103,7 @@ save_new_note() {
         sleep 0.1
     done
     [ -n "$note" ] || fail "no note window after a double click"
-    eval "$(xdotool getwindowgeometry --shell "$note")"
+    client_geometry "$note" || fail "the note window went away"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
     sleep 0.2
     xdotool type --delay 20 "$2"

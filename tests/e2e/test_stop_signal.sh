@@ -43,7 +43,7 @@ pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
 click_window "$icon" 1 2
 note=$(wait_note 50) || fail "no note window after a double click"
-eval "$(xdotool getwindowgeometry --shell "$note")"
+client_geometry "$note" || fail "the note window went away"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
 sleep 0.2
 xdotool type --delay 20 "Rappeler le plombier"
