@@ -9,3 +9,6 @@ build=${SABLO_BUILD_DIR:-$top/build}
 cd "$build"
 export TZ=Europe/Paris QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "$(nproc)" "$@"
+# The end-to-end tests once more under a window manager (frames, placement, focus), as on
+# a desktop.
+SABLO_E2E_WM=openbox ctest --output-on-failure -j "$(nproc)" -L e2e "$@"

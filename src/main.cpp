@@ -4,6 +4,7 @@
 #include "gui/app/SingleInstance.h"
 #include "platform/Platform.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/StopSignals.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
     SingleInstance instance(
         InstanceSocketName(platform.loginName(), ComputeDataPaths(platform, SharedDataLocation(platform)).data));
     if (instance.start([&sablo] { sablo.OnSecondStart(); }) == SingleInstance::Told) return 0;
+
+    // A logout (signal or session manager), a service manager or kill ends Sablo as its
+    // "Quitter" does.
+    StopSignals stopSignals([&sablo](int) { sablo.OnStopRequest(); });
 
     // No installer creates the registry key: the first start does.
     if (!platform.registryKeyExists()) platform.registryCreateKey();

@@ -1,5 +1,6 @@
 #include "notes/NoteProgramTrust.h"
 
+#include "platform/FileOps.h"
 #include "platform/Platform.h"
 #include "platform/Profile.h"
 #include "res/Strings.h"
@@ -11,7 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -40,19 +40,6 @@ bool WrittenByOthers(const std::string& dataPath, bool shared)
 }
 
 } // namespace
-
-bool IsProgramFile(const std::string& path)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), X_OK) != 0)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    const auto n = in.gcount();
-    return (n >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
-           (n >= 2 && head[0] == '#' && head[1] == '!');
-}
 
 bool MayOpenNoteTarget(Platform& platform, const std::string& target, const std::string& dataPath, bool shared,
                        QObject* owner)

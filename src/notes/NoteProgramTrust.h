@@ -10,10 +10,6 @@
 class Platform;
 class QObject;
 
-// A file the shell would start as a program: a regular, executable file that
-// holds machine code (ELF) or a script ("#!").
-bool IsProgramFile(const std::string& path);
-
 // Whether the note's music block target may be opened. dataPath is the data file
 // the note comes from, shared whether it is the shared data location.
 bool MayOpenNoteTarget(Platform& platform, const std::string& target, const std::string& dataPath, bool shared,

@@ -26,6 +26,26 @@ std::map<std::string, NotesFileStamp>& Stamps()
     return stamps;
 }
 
+// The versions found damaged, per path: the watch reads each of them once.
+std::map<std::string, NotesFileStamp>& UnreadableStamps()
+{
+    static std::map<std::string, NotesFileStamp> stamps;
+    return stamps;
+}
+
+void RememberUnreadable(const std::string& path, const NotesFileStamp& stamp)
+{
+    std::lock_guard lock(g_stampMutex);
+    UnreadableStamps()[path] = stamp;
+}
+
+bool KnownUnreadable(const std::string& path, const NotesFileStamp& stamp)
+{
+    std::lock_guard lock(g_stampMutex);
+    const auto it = UnreadableStamps().find(path);
+    return it != UnreadableStamps().end() && it->second == stamp;
+}
+
 std::atomic<int> g_lockTimeoutMs{5000};
 
 } // namespace
@@ -60,12 +80,16 @@ bool NotesFileChanged(const std::string& path)
     return !(it->second == now);
 }
 
-LoadResult LoadNotesFileTracked(const std::string& path, NotesMap& map)
+LoadResult LoadNotesFileTracked(const std::string& path, NotesMap& map, NotesFileStamp* read)
 {
     const NotesFileStamp stamp = StampNotesFile(path);
     LoadResult r = LoadNotesFile(path, map);
     if (r.ok() || r.status == LoadResult::Missing)
         RememberNotesFileStamp(path, stamp);
+    else
+        RememberUnreadable(path, stamp);
+    if (read)
+        *read = stamp;
     return r;
 }
 
@@ -144,6 +168,7 @@ bool RefreshLocked(NotesMap& map, const std::string& path, NotesTransactionResul
     if (load.status == LoadResult::Missing)
         return true;
     if (!load.ok()) {
+        RememberUnreadable(path, stamp);
         result.status = NotesTransactionResult::CannotRead;
         result.detail = load.detail;
         result.load = std::move(load);
@@ -229,7 +254,8 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, c
 
 bool ReloadNotesIfChanged(NotesMap& map, const std::string& path)
 {
-    if (!NotesFileChanged(path))
+    // Runs at every tick: a version already found damaged is not read again.
+    if (!NotesFileChanged(path) || KnownUnreadable(path, StampNotesFile(path)))
         return false;
     // A short wait only: a writer holding the lock is caught at the next tick.
     NotesFileLock lock(path, 200);

@@ -42,8 +42,11 @@ void RememberNotesFileStamp(const std::string& path, const NotesFileStamp& stamp
 bool NotesFileChanged(const std::string& path);
 
 // Loads the file and remembers the version read (the stamp is taken before
-// reading: a file replaced meanwhile is simply read again next time).
-LoadResult LoadNotesFileTracked(const std::string& path, NotesMap& map);
+// reading: a file replaced meanwhile is simply read again next time). A damaged
+// file is remembered as unreadable: the watch does not read that version again,
+// and a change refuses to replace it unless the caller adopts it (*read is the
+// version read, for RememberNotesFileStamp once the damaged file is kept aside).
+LoadResult LoadNotesFileTracked(const std::string& path, NotesMap& map, NotesFileStamp* read = nullptr);
 
 // The lock held for one transaction. Waits up to timeoutMs for another holder.
 class NotesFileLock {

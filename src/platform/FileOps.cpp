@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -118,4 +119,17 @@ bool FileOps::fileExists(const std::string& path)
 {
     std::error_code ec;
     return !path.empty() && fs::exists(path, ec);
+}
+
+bool IsProgramFile(const std::string& path)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), X_OK) != 0)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    char head[4] = {};
+    in.read(head, sizeof head);
+    const auto n = in.gcount();
+    return (n >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
+           (n >= 2 && head[0] == '#' && head[1] == '!');
 }

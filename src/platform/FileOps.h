@@ -15,3 +15,8 @@ public:
     // True when the path names an existing file or folder.
     static bool fileExists(const std::string& path);
 };
+
+// A file the shell would start as a program: a regular, executable file that holds machine
+// code (ELF) or a script ("#!"); so a music file on a file system that marks everything
+// executable is still a music file.
+bool IsProgramFile(const std::string& path);

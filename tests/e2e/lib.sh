@@ -103,7 +103,7 @@ save_new_note() {
         sleep 0.1
     done
     [ -n "$note" ] || fail "no note window after a double click"
-    eval "$(xdotool getwindowgeometry --shell "$note")"
+    client_geometry "$note" || fail "the note window went away"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
     sleep 0.2
     xdotool type --delay 20 "$2"
@@ -133,6 +133,18 @@ wait_note() {
     local w
     for _ in $(seq "$1"); do
         w=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# wait_message_box TENTHS: the id of a visible message box (its caption is "Sablo"), waiting up
+# to TENTHS tenths of a second.
+wait_message_box() {
+    local w
+    for _ in $(seq "$1"); do
+        w=$(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null | head -n1)
         [ -n "$w" ] && { echo "$w"; return 0; }
         sleep 0.1
     done

@@ -21,12 +21,7 @@ ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$ms" -lt 3000 ] || fail "the second start took $ms ms to end"
 kill -0 "$pid" 2>/dev/null || fail "the first Sablo ended"
 
-box=""
-for _ in $(seq 50); do
-    box=$(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null | head -n1) && [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "the running Sablo showed nothing (a right click shows \"Aucune note !\")"
+box=$(wait_message_box 50) || fail "the running Sablo showed nothing (a right click shows \"Aucune note !\")"
 shot told
 sleep 0.5
 [ "$(docked_icons)" = 1 ] || fail "$(docked_icons) icons docked"

@@ -27,7 +27,7 @@ fi
 shot note
 
 # Click into the text, type, save with the disk button.
-eval "$(xdotool getwindowgeometry --shell "$note")"
+client_geometry "$note" || fail "the note window went away"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
 sleep 0.2
 xdotool type --delay 20 "Appeler le garage"

@@ -11,6 +11,7 @@
 
 #include "../support/ClickWhereDrawn.h"
 #include "../support/DataFileFixture.h"
+#include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,17 @@
 
 namespace {
 
-class CalendarTest : public ::testing::Test {
+class CalendarTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ResetSettings();
-        ResetResourceModule();
-        ClearProfileCache();
-        ASSERT_TRUE(dir.isValid());
-        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         platform.setUserLocaleName("fr_FR.UTF-8");
         WriteDataFile(dir.path() + QStringLiteral("/Fériés.dat"),
                       "[Année]\nAn=2005\n[janvier]\n1=Jour de l'an\n[février]\n2=Chandeleur\n"
                       "[mai]\n1=Fête du travail\n5=\n8=Victoire 1945\n[décembre]\n28=x\n");
-    }
-    void TearDown() override
-    {
-        ResetResourceModule();
-        ResetGlobals();
-        ResetSettings();
     }
 
     static std::vector<QDate> BoldDays(MonthCalendar* c)
@@ -56,9 +48,6 @@ protected:
                 bold.push_back(d);
         return bold;
     }
-
-    QTemporaryDir dir;
-    FakePlatform platform;
 };
 
 TEST_F(CalendarTest, AsksForThreeMonthsFromThePartlyShownPreviousOne)
@@ -125,7 +114,7 @@ TEST_F(CalendarTest, HolidaysOfTheFileInBoldAsTheUserPagesThrough)
 
 TEST_F(CalendarTest, EnglishResourcesAndLocale)
 {
-    ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    ASSERT_TRUE(LoadEnglishResources());
     platform.setUserLocaleName("en_US.UTF-8");
     CCalendrier dlg(platform);
     EXPECT_EQ(dlg.windowTitle(), "Calendar");
@@ -146,10 +135,7 @@ TEST_F(CalendarTest, EnglishResourcesAndLocale)
 
 TEST_F(CalendarTest, TheWholeCalendarFitsTheWindow)
 {
-    for (bool english : {false, true}) {
-        SCOPED_TRACE(english ? "English" : "French");
-        if (english)
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    InBothLanguages([&](bool english) {
         CCalendrier dlg(platform);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -163,7 +149,7 @@ TEST_F(CalendarTest, TheWholeCalendarFitsTheWindow)
         EXPECT_GE(calendar->todayLine()->width(),
                   calendar->todayLine()->fontMetrics().horizontalAdvance(calendar->todayLine()->text()));
         dlg.reject();
-    }
+    });
 }
 
 TEST_F(CalendarTest, TheMenuCommandIgnoresTrayClicksMeanwhile)

@@ -7,6 +7,7 @@
 #include "settings/SettingsTable.h"
 
 #include "../support/ClickWhereDrawn.h"
+#include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,14 @@
 
 namespace {
 
-class ConverterTest : public ::testing::TestWithParam<bool> {
+class ConverterTest : public LanguageWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ResetSettings();
-        ResetResourceModule();
-        ClearProfileCache();
-        ASSERT_TRUE(dir.isValid());
-        platform.setWindowsDir(dir.path().toStdString());
+        LanguageWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         platform.setLoginName("alice");
-        english = GetParam();
-        if (english)
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
         QLocale::setDefault(QLocale(english ? QLocale::English : QLocale::French,
                                     english ? QLocale::UnitedStates : QLocale::France));
         mark = english ? "." : ",";
@@ -40,9 +35,7 @@ protected:
     void TearDown() override
     {
         QLocale::setDefault(QLocale::c());
-        ResetResourceModule();
-        ResetGlobals();
-        ResetSettings();
+        LanguageWindowFixture::TearDown();
     }
     QString M(const char* text) const { return QString::fromUtf8(text).replace(u',', mark); }
 
@@ -56,9 +49,6 @@ protected:
         QTest::keyClicks(field, text);
     }
 
-    QTemporaryDir dir;
-    FakePlatform platform;
-    bool english = false;
     QString mark;
 };
 

@@ -14,6 +14,7 @@
 
 #include "../support/ClickWhereDrawn.h"
 #include "../support/DataFileFixture.h"
+#include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,13 @@ CAfficheFetes* ShownNameDayWindow()
     return nullptr;
 }
 
-class NameDayWindowTest : public ::testing::Test {
+class NameDayWindowTest : public WindowFixture {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ResetSettings();
-        ResetResourceModule();
-        ClearProfileCache();
-        ASSERT_TRUE(dir.isValid());
-        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
-        platform.setWindowsDir(dir.path().toStdString());
+        WindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         platform.setUserLocaleName("fr_FR.UTF-8");
         platform.setNow(DateTime::fromFields(2026, 5, 1, 10, 0, 0).toTime());
         WriteDataFile(dir.path() + "/Fetes.dat",
@@ -68,13 +65,6 @@ protected:
                       "[mai]\n1=Fête du travail\n2=Boris\n3=Philippe, Jacques\n");
         WriteDataFile(dir.path() + QStringLiteral("/Fériés.dat"), "[Année]\nAn=2026\n[mai]\n1=Fête du travail\n");
     }
-    void TearDown() override
-    {
-        ResetResourceModule();
-        ResetGlobals();
-        ResetSettings();
-    }
-
     // Runs act once the name-day window is on screen, from the modal loop started by open;
     // a window act leaves open is closed so that no test hangs. Returns whether act ran
     // and whether the window was still open after it.
@@ -110,9 +100,6 @@ protected:
     {
         return whileShown(act, [this] { OpenNameDayWindow(platform, nullptr); });
     }
-
-    QTemporaryDir dir;
-    FakePlatform platform;
 };
 
 TEST_F(NameDayWindowTest, ShowsTheDateAndTheNamesOfThreeDays)
@@ -217,7 +204,7 @@ TEST_F(NameDayWindowTest, TheQuestionMarkLooksTheFirstNameUp)
 
 TEST_F(NameDayWindowTest, EnglishResources)
 {
-    ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    ASSERT_TRUE(LoadEnglishResources());
     platform.setUserLocaleName("en_US.UTF-8");
     QString date, today, label;
     const Run r = whileShown([&](CAfficheFetes& d) {
@@ -243,10 +230,7 @@ TEST_F(NameDayWindowTest, EnglishResources)
 
 TEST_F(NameDayWindowTest, TextsAreNotCutAndControlsDoNotOverlap)
 {
-    for (bool english : {false, true}) {
-        SCOPED_TRACE(english ? "English" : "French");
-        if (english)
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    InBothLanguages([&](bool english) {
         CAfficheFetes dlg(platform);
         dlg.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
@@ -268,7 +252,7 @@ TEST_F(NameDayWindowTest, TextsAreNotCutAndControlsDoNotOverlap)
             EXPECT_LE(line->fontMetrics().horizontalAdvance(line->text()), line->width() - 4) << id;
         }
         dlg.done(0);
-    }
+    });
 }
 
 TEST_F(NameDayWindowTest, PictureMissingIsReportedAndTheWindowStillWorks)
@@ -374,10 +358,7 @@ TEST_F(NameDayPageTest, StartsFromTheEpochAndOkWritesBothKeys)
 
 TEST_F(NameDayPageTest, TickAndTimeThenOkWritesThemAndLeavesTheRunningValues)
 {
-    for (bool english : {false, true}) {
-        SCOPED_TRACE(english ? "English" : "French");
-        if (english)
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    InBothLanguages([&](bool english) {
         ClearProfileCache();
         QFile::remove(dir.path() + "/Sablo.ini");
         CFetes page(platform);
@@ -412,7 +393,7 @@ TEST_F(NameDayPageTest, TickAndTimeThenOkWritesThemAndLeavesTheRunningValues)
         EXPECT_EQ(g_heureFete, 0);
         CFetes again(platform);
         EXPECT_FALSE(qobject_cast<QCheckBox*>(again.control(CFetes::IDC_OPTION))->isChecked());
-    }
+    });
 }
 
 TEST_F(NameDayPageTest, APageNeverShownWritesNothing)

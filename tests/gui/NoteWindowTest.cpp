@@ -8,6 +8,7 @@
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
+#include "notes/NotesTransaction.h"
 #include "platform/fake/FakePlatform.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +36,10 @@
 
 #include <algorithm>
 #include <functional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -417,6 +423,63 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_NE(saved.find(stored.m_key), nullptr);
     EXPECT_EQ(saved.find(stored.m_key)->m_text, "modifie Rendez-vous\r\nchez le dentiste");
+}
+
+TEST_F(NoteWindowTest, SaveWhileAnotherProgramHoldsTheLockKeepsTheWindowUntilTheLockIsFree)
+{
+    const int timeoutBefore = NotesLockTimeoutMs();
+    SetNotesLockTimeoutMs(100);
+    const CAlarm stored = SampleNote();
+    for (const NoteWindowMode mode : {NoteWindowMode::New, NoteWindowMode::Edit}) {
+        SCOPED_TRACE(mode == NoteWindowMode::New ? "new note" : "existing note");
+        m_notes.clear();
+        store(stored);
+        const auto fileBytes = [this] {
+            QFile f(QString::fromStdString(dataPath()));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = fileBytes();
+        const std::size_t messagesBefore = m_platform.messages().size();
+        // Another program's lock: flock locks belong to the open file description, so
+        // this one of the test stands for another process.
+        const int other = ::open(NotesLockPath(dataPath()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        const std::string typed = "Toujours la ";
+        const std::string text = mode == NoteWindowMode::New ? typed : typed + stored.m_text;
+        const Run r = run([&](CNote& note) {
+            QTest::keyClicks(note.control(CNote::IDC_TEXT), QString::fromStdString(typed));
+            ClickControl(note, CNote::IDC_SAVE);
+            EXPECT_EQ(ShownNote(), &note) << "the window stays open";
+            EXPECT_EQ(note.noteText(), text);
+            ASSERT_EQ(m_platform.messages().size(), messagesBefore + 1);
+            const FakePlatform::Message& m = m_platform.messages().back();
+            EXPECT_EQ(m.text, "Le fichier des notes " + dataPath() + " est utilisé par un autre programme.\n"
+                              "Rien n'a été enregistré : réessayez dans un instant.");
+            EXPECT_EQ(m.caption, "Sablo");
+            EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+            EXPECT_EQ(fileBytes(), before) << "nothing written";
+            ASSERT_EQ(m_notes.size(), 1u);
+            EXPECT_EQ(*m_notes.find(stored.m_key), stored);
+
+            // The other program is done: the same click saves.
+            ::close(other);
+            ClickControl(note, CNote::IDC_SAVE);
+        }, mode, &stored);
+        EXPECT_FALSE(r.leftOpen);
+        EXPECT_EQ(m_platform.messages().size(), messagesBefore + 1);
+        const NotesMap saved = fileNotes();
+        EXPECT_EQ(saved.size(), mode == NoteWindowMode::New ? 2u : 1u);
+        bool found = false;
+        for (const auto& entry : saved)
+            found = found || entry.second.m_text == text;
+        EXPECT_TRUE(found) << "the text typed is in the file";
+        if (mode == NoteWindowMode::New) {
+            ASSERT_NE(saved.find(stored.m_key), nullptr);
+            EXPECT_EQ(*saved.find(stored.m_key), stored) << "the other note is untouched";
+        }
+    }
+    SetNotesLockTimeoutMs(timeoutBefore);
 }
 
 TEST_F(NoteWindowTest, NoteSavedOffEveryScreenOpensFullyOnTheNearest)

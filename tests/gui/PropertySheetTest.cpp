@@ -17,6 +17,7 @@
 #include "res/Strings.h"
 
 #include "../support/ClickWhereDrawn.h"
+#include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +38,16 @@
 
 namespace {
 
-class PropertySheetTest : public ::testing::TestWithParam<bool> {
+class PropertySheetTest : public LanguageWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ResetSettings();
-        ResetResourceModule();
-        ClearProfileCache();
-        ASSERT_TRUE(dir.isValid());
-        platform.setWindowsDir(dir.path().toStdString());
-        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
+        LanguageWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         platform.setLoginName("alice");
         platform.setRegistryKey(true);
-        english = GetParam();
-        if (english)
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
         platform.setUserLocaleName(english ? "en_GB.UTF-8" : "fr_FR.UTF-8");
-    }
-    void TearDown() override
-    {
-        ResetResourceModule();
-        ResetGlobals();
-        ResetSettings();
     }
 
     std::unique_ptr<CMyPropertySheet> Open()
@@ -88,10 +76,6 @@ protected:
         ClearProfileCache();
         return ReadSettingInt(platform, id);
     }
-
-    QTemporaryDir dir;
-    FakePlatform platform;
-    bool english = false;
 };
 
 TEST_P(PropertySheetTest, TabsInOrderWithThePreviewBeside)

@@ -13,6 +13,8 @@
 #include "res/Strings.h"
 
 #include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -228,9 +230,7 @@ std::string WithPath(std::string text, const std::string& path)
 // A failure while the data file is written (or while a damaged one is kept aside at
 // start) is told with the file and the reason, and loses nothing: map and file agree
 // afterwards, and the backup keeps the last file that loaded whole.
-// Disabled since the locked-transaction merge: a "Pb on disk ?" now comes at start in this
-// fixture before the action runs; to be mended with the failure messages of the transaction.
-TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
+TEST_F(Startup, WriteFailuresAreShownAndLoseNothing)
 {
     const std::string good = twoNotes();
     const std::string damaged = good.substr(0, good.size() - 10); // the second note ends early
@@ -261,6 +261,7 @@ TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
+        platform.forgetMessages();
         const std::string path = prog("Sablo.dat").string();
         writeFile(path, c.fileAtStart);
         writeFile(prog("Sablo.bak"), "older backup");
@@ -290,7 +291,7 @@ TEST_F(Startup, DISABLED_WriteFailuresAreShownAndLoseNothing)
                 done = DeleteNote(platform, notes, first);
                 inMap = notes.find(first) != nullptr;
             }
-            EXPECT_EQ(done, c.reason == nullptr);
+            EXPECT_EQ(done, c.reason == nullptr) << platform.messages().back().text;
             mapImage = SerializeNotes(notes);
             g_failingCall = nullptr;
         });
@@ -419,6 +420,71 @@ TEST_F(Startup, QuitInANoteOfTheOverduePassEndsTheProgramAtOnce)
     EXPECT_TRUE(late.isActive()) << "quit took effect only after the note was closed by hand";
     EXPECT_FALSE(platform.trayShown());
     EXPECT_EQ(readFile(prog("Sablo.dat")), bytes) << "quitting saves nothing";
+}
+
+TEST_F(Startup, AStopFromOutsideKeepsTheTextBeingTypedAndTheNextStartNamesIt)
+{
+    const std::string bytes = twoNotes();
+    writeFile(prog("Sablo.dat"), bytes);
+    const auto keptFiles = [this] {
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(dir / "prog"))
+            if (e.path().filename().string().rfind("Sablo.dat.unsaved-", 0) == 0) kept.push_back(e.path());
+        return kept;
+    };
+    struct Case {
+        const char* typed;
+        bool existing; // the window shows a note of the file
+    };
+    for (const Case& c : {Case{"", false}, Case{"", true}, Case{"Rappeler Léa\nà midi", false}}) {
+        SCOPED_TRACE(std::string("typed '") + c.typed + "'" + (c.existing ? " in an existing note" : ""));
+        bool stopped = false;
+        const int rc = runApp({}, [&](CSabloDlg& dlg) {
+            QTimer::singleShot(0, [&] {
+                CNote* note = CNote::OnScreen();
+                ASSERT_NE(note, nullptr);
+                if (*c.typed) {
+                    // Typed as keys, then what QTest cannot type as keys as text at the cursor.
+                    auto* text = note->control<QPlainTextEdit>(CNote::IDC_TEXT);
+                    QTest::keyClicks(text, "Rappeler L");
+                    text->insertPlainText(QString::fromUtf8(c.typed).mid(10));
+                }
+                dlg.EndSession();
+                stopped = true;
+            });
+            // The window's loop is ended by the stop, or the test fails instead of hanging.
+            QTimer::singleShot(3000, [] { if (CNote* note = CNote::OnScreen()) note->reject(); });
+            if (c.existing) {
+                const CAlarm first = (*dlg.notes().begin()).second;
+                RunNoteWindow(platform, dlg.notes(), NoteWindowMode::Edit, &first);
+            }
+            else
+                dlg.OnCommand(CSabloDlg::ID_NEW_NOTE);
+        });
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(rc, 0);
+        EXPECT_FALSE(platform.trayShown()) << "the icon is removed as at a quit";
+        EXPECT_EQ(readFile(prog("Sablo.dat")), bytes) << "nothing is saved into the data file";
+        if (!*c.typed) {
+            EXPECT_TRUE(keptFiles().empty()) << "nothing typed: nothing to keep";
+            continue;
+        }
+        const std::vector<fs::path> kept = keptFiles();
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(readFile(kept[0]), "Rappeler Léa\r\nà midi");
+
+        // The next start says where the text is, once; the notes load as ever.
+        const std::size_t before = platform.messages().size();
+        runApp();
+        EXPECT_EQ(notesAtStart, 2);
+        ASSERT_EQ(platform.messages().size(), before + 1);
+        const FakePlatform::Message& m = platform.messages().back();
+        EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONINFORMATION));
+        EXPECT_NE(m.text.find(kept[0].string()), std::string::npos) << m.text;
+        runApp();
+        EXPECT_EQ(platform.messages().size(), before + 1) << "named once";
+        EXPECT_TRUE(fs::exists(kept[0])) << "the text stays for the user to take";
+    }
 }
 
 TEST_F(Startup, TimerFailuresEndTheProgramWithTheirMessage)

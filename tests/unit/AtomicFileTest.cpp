@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "TempFolder.h"
+#include "DiskFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,25 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class AtomicFileDisk : public ::testing::Test {
+class AtomicFileDisk : public DiskFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_temp.path().empty());
-        dir = m_temp.path();
-        file = dir / "Sablo.dat";
-    }
-    void TearDown() override
-    {
-        SetFileWriteFaultHook(nullptr);
-    }
-    std::set<std::string> names() const
-    {
-        std::set<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir))
-            out.insert(e.path().filename().string());
-        return out;
-    }
     static std::string read(const fs::path& p) { return ReadWholeFile(p); }
     static void write(const fs::path& p, const std::string& bytes) { ASSERT_TRUE(WriteWholeFile(p, bytes)) << p; }
     static mode_t modeOf(const fs::path& p)
@@ -48,9 +31,6 @@ protected:
         EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
         return st.st_mode & 07777;
     }
-
-    TempFolder m_temp;
-    fs::path dir, file;
 };
 
 // The failing calls of the current case: up to two, each with its errno.

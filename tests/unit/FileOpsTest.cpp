@@ -128,4 +128,20 @@ TEST_F(FileOpsTest, ExistsForFilesAndFolders)
     EXPECT_FALSE(FileOps::fileExists(""));
 }
 
+TEST_F(FileOpsTest, ProgramsAreMachineCodeOrScriptsThatMayRun)
+{
+    const auto executable = [this](const std::string& name, const std::string& content, bool exec) {
+        write(name, content);
+        if (exec)
+            fs::permissions(dir / name, fs::perms::owner_exec, fs::perm_options::add);
+        return path(name);
+    };
+    EXPECT_TRUE(IsProgramFile(executable("script.sh", "#!/bin/sh\necho hi\n", true)));
+    EXPECT_TRUE(IsProgramFile("/bin/sh"));
+    // Executable, as everything on some file systems, but a sound.
+    EXPECT_FALSE(IsProgramFile(executable("chime.wav", "RIFF....WAVE", true)));
+    EXPECT_FALSE(IsProgramFile(executable("noexec.sh", "#!/bin/sh\n", false)));
+    EXPECT_FALSE(IsProgramFile(dir.string()));
+}
+
 } // namespace

@@ -86,14 +86,4 @@ TEST_F(NoteProgramTrustTest, AskedOncePerProgramAndTheAnswerKept)
     EXPECT_EQ(questions(), 2u);
 }
 
-TEST_F(NoteProgramTrustTest, ProgramsAreMachineCodeOrScriptsThatMayRun)
-{
-    EXPECT_TRUE(IsProgramFile((dir / "script.sh").string()));
-    EXPECT_TRUE(IsProgramFile("/bin/sh"));
-    EXPECT_FALSE(IsProgramFile((dir / "chime.wav").string()));
-    write("noexec.sh", "#!/bin/sh\n", false);
-    EXPECT_FALSE(IsProgramFile((dir / "noexec.sh").string()));
-    EXPECT_FALSE(IsProgramFile(dir.string()));
-}
-
 } // namespace

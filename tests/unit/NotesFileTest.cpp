@@ -3,7 +3,7 @@
 #include "platform/Cp1252.h"
 #include "res/Strings.h"
 
-#include "TempFolder.h"
+#include "DiskFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,40 +60,7 @@ NotesMap oneNote(const std::string& text, const std::string& key = "050312143005
     return map;
 }
 
-std::string readFile(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
-class NotesFileDisk : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_temp.path().empty());
-        dir = m_temp.path();
-        file = dir / "Sablo.dat";
-    }
-    void TearDown() override
-    {
-        SetFileWriteFaultHook(nullptr);
-    }
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(dir))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    TempFolder m_temp; // removed at the end, even after a test took its permissions away
-    fs::path dir, file;
-};
+using NotesFileDisk = DiskFixture;
 
 } // namespace
 
@@ -295,7 +262,7 @@ TEST_F(NotesFileDisk, LoadReportsMissingUnreadableAndDamagedFiles)
     EXPECT_EQ(r.status, LoadResult::CannotRead);
     EXPECT_EQ(r.messageId, kMsgFileGeneric);
 
-    writeFile(file, kExampleFile.substr(0, 50));
+    WriteWholeFile(file, kExampleFile.substr(0, 50));
     r = LoadNotesFile(file.string(), map);
     EXPECT_EQ(r.messageId, kMsgFileEndReached);
     EXPECT_EQ(r.offset, 45u);
@@ -306,7 +273,7 @@ TEST_F(NotesFileDisk, LoadReportsMissingUnreadableAndDamagedFiles)
     else
         EXPECT_EQ(message, FormatString(kMsgFileEndReached, file.string()));
 
-    writeFile(file, kExampleFile + "tail");
+    WriteWholeFile(file, kExampleFile + "tail");
     r = LoadNotesFile(file.string(), map);
     EXPECT_TRUE(r.ok());
     EXPECT_EQ(*map.find("050312143005"), exampleNote());
@@ -326,7 +293,7 @@ TEST_F(NotesFileDisk, FileOfUnknownSizeIsReadWhole)
     ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
     // A reader stopping early must fail the test, not kill it.
     const auto oldPipeHandler = std::signal(SIGPIPE, SIG_IGN);
-    std::thread writer([&] { writeFile(file, image); });
+    std::thread writer([&] { WriteWholeFile(file, image); });
     NotesMap back;
     const LoadResult r = LoadNotesFile(file.string(), back);
     writer.join();
@@ -346,16 +313,16 @@ TEST_F(NotesFileDisk, WriteCreatesReplacesAndKeepsPermissions)
     WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
     ASSERT_TRUE(w.ok()) << w.detail;
     EXPECT_FALSE(w.inPlace);
-    EXPECT_EQ(readFile(file), kExampleFile);
+    EXPECT_EQ(ReadWholeFile(file), kExampleFile);
 
-    writeFile(file, std::string(500, 'x'));            // a longer older file
+    WriteWholeFile(file, std::string(500, 'x'));            // a longer older file
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
     ASSERT_TRUE(w.ok()) << w.detail;
-    EXPECT_EQ(readFile(file), kExampleFile);
+    EXPECT_EQ(ReadWholeFile(file), kExampleFile);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+    EXPECT_EQ(names(), std::set<std::string>{"Sablo.dat"});
 
     // Through a symbolic link the target is replaced and the link stays.
     const fs::path link = dir / "link.dat";
@@ -363,7 +330,7 @@ TEST_F(NotesFileDisk, WriteCreatesReplacesAndKeepsPermissions)
     w = WriteNotesFile(oneNote("other"), link.string(), OpenMode::ExistingOnly);
     ASSERT_TRUE(w.ok()) << w.detail;
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(readFile(file), SerializeNotes(oneNote("other")));
+    EXPECT_EQ(ReadWholeFile(file), SerializeNotes(oneNote("other")));
 }
 
 namespace {
@@ -385,7 +352,7 @@ TEST_F(NotesFileDisk, FailedWriteLeavesTheOldFileWhole)
         {"create", ENOSPC}, {"write", ENOSPC}, {"fsync", EIO}, {"rename", EIO},
     };
     for (const auto& c : cases) {
-        writeFile(file, old);
+        WriteWholeFile(file, old);
         g_failingCall = c.call;
         g_failingErrno = c.err;
         SetFileWriteFaultHook(failNamedCall);
@@ -393,12 +360,12 @@ TEST_F(NotesFileDisk, FailedWriteLeavesTheOldFileWhole)
         SetFileWriteFaultHook(nullptr);
         EXPECT_EQ(w.status, WriteResult::WriteFailed) << c.call;
         EXPECT_EQ(w.error, c.err) << c.call;
-        EXPECT_EQ(readFile(file), old) << c.call;
-        EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"}) << c.call;
+        EXPECT_EQ(ReadWholeFile(file), old) << c.call;
+        EXPECT_EQ(names(), std::set<std::string>{"Sablo.dat"}) << c.call;
     }
 
     // A real short write: the file size limit makes write() fail with EFBIG.
-    writeFile(file, old);
+    WriteWholeFile(file, old);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -410,13 +377,13 @@ TEST_F(NotesFileDisk, FailedWriteLeavesTheOldFileWhole)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(w.status, WriteResult::WriteFailed);
     EXPECT_EQ(w.error, EFBIG);
-    EXPECT_EQ(readFile(file), old);
-    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+    EXPECT_EQ(ReadWholeFile(file), old);
+    EXPECT_EQ(names(), std::set<std::string>{"Sablo.dat"});
 }
 
 TEST_F(NotesFileDisk, ReadOnlyFolderFallsBackToWritingInPlace)
 {
-    writeFile(file, std::string(500, 'x'));
+    WriteWholeFile(file, std::string(500, 'x'));
     const NotesMap map = oneNote("Appeler le garage");
     const bool root = geteuid() == 0; // permissions do not stop root: simulate the refusal
     if (root) {
@@ -429,7 +396,7 @@ TEST_F(NotesFileDisk, ReadOnlyFolderFallsBackToWritingInPlace)
     WriteResult w = WriteNotesFile(map, file.string(), OpenMode::ExistingOnly);
     ASSERT_TRUE(w.ok()) << w.detail;
     EXPECT_TRUE(w.inPlace);
-    EXPECT_EQ(readFile(file), kExampleFile);           // truncated to the new image
+    EXPECT_EQ(ReadWholeFile(file), kExampleFile);           // truncated to the new image
 
     // Neither a new file nor the old one can be opened: nothing is written.
     fs::remove(file);
@@ -445,14 +412,14 @@ TEST_F(NotesFileDisk, DamagedFileIsCopiedAsideUnderATimestampedName)
     setenv("TZ", "Europe/Paris", 1);
     tzset();
     const std::string damaged = kExampleFile.substr(0, 40);
-    writeFile(file, damaged);
+    WriteWholeFile(file, damaged);
     const std::string first = KeepDamagedFileAside(file.string(), now);
     EXPECT_EQ(first, (dir / "Sablo.dat.damaged-20261212-143005").string());
     const std::string second = KeepDamagedFileAside(file.string(), now);
     EXPECT_EQ(second, (dir / "Sablo.dat.damaged-20261212-143005-2").string());
-    EXPECT_EQ(readFile(first), damaged);
-    EXPECT_EQ(readFile(second), damaged);
-    EXPECT_EQ(readFile(file), damaged);
+    EXPECT_EQ(ReadWholeFile(first), damaged);
+    EXPECT_EQ(ReadWholeFile(second), damaged);
+    EXPECT_EQ(ReadWholeFile(file), damaged);
     EXPECT_EQ(KeepDamagedFileAside((dir / "none.dat").string(), now), "");
 }
 
@@ -496,10 +463,10 @@ TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
 
     WriteResult w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
     ASSERT_TRUE(w.ok()) << w.detail;
-    EXPECT_EQ(readFile(file), image);
+    EXPECT_EQ(ReadWholeFile(file), image);
 
     // Rewritten in place over a longer file: same bytes, the old tail cut off.
-    writeFile(file, image + std::string(100000, 'z'));
+    WriteWholeFile(file, image + std::string(100000, 'z'));
     g_failingCall = "create";
     g_failingErrno = EACCES;
     SetFileWriteFaultHook(failNamedCall);
@@ -507,11 +474,11 @@ TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
     SetFileWriteFaultHook(nullptr);
     ASSERT_TRUE(w.ok()) << w.detail;
     EXPECT_TRUE(w.inPlace);
-    EXPECT_EQ(readFile(file), image);
+    EXPECT_EQ(ReadWholeFile(file), image);
 
     // A failure after part of the file is written leaves the old file whole.
     const std::string old = SerializeNotes(oneNote("old note"));
-    writeFile(file, old);
+    WriteWholeFile(file, old);
     g_writeCalls = 0;
     SetFileWriteFaultHook(failSecondWrite);
     w = WriteNotesFile(map, file.string(), OpenMode::CreateIfMissing);
@@ -519,8 +486,8 @@ TEST_F(NotesFileDisk, LargeMapsAndLongTextsAreWrittenWhole)
     EXPECT_EQ(w.status, WriteResult::WriteFailed);
     EXPECT_EQ(w.error, ENOSPC);
     EXPECT_GE(g_writeCalls, 2);
-    EXPECT_EQ(readFile(file), old);
-    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+    EXPECT_EQ(ReadWholeFile(file), old);
+    EXPECT_EQ(names(), std::set<std::string>{"Sablo.dat"});
 }
 
 TEST_F(NotesFileDisk, SavesKilledMidwayLeaveALoadableFileAndNoLitterAfterTheNextSave)
@@ -548,7 +515,7 @@ TEST_F(NotesFileDisk, SavesKilledMidwayLeaveALoadableFileAndNoLitterAfterTheNext
 
         // At most the one save that was cut short has left its file: each save
         // removes what the earlier ones left.
-        const std::vector<std::string> left = names();
+        const std::set<std::string> left = names();
         const size_t litter = left.size() - std::count(left.begin(), left.end(), "Sablo.dat");
         EXPECT_LE(litter, 1u);
         killedMidSave += litter > 0;
@@ -564,7 +531,7 @@ TEST_F(NotesFileDisk, SavesKilledMidwayLeaveALoadableFileAndNoLitterAfterTheNext
 
     const WriteResult w = WriteNotesFile(oneNote("after"), file.string(), OpenMode::CreateIfMissing);
     ASSERT_TRUE(w.ok()) << w.detail;
-    EXPECT_EQ(names(), std::vector<std::string>{"Sablo.dat"});
+    EXPECT_EQ(names(), std::set<std::string>{"Sablo.dat"});
     NotesMap back;
     ASSERT_TRUE(LoadNotesFile(file.string(), back).ok());
     EXPECT_EQ(back.size(), 1u);

@@ -228,6 +228,17 @@ TEST_F(NotesTransactionTest, DamagedFileIsNotOverwrittenByASave)
     NotesMap back;
     EXPECT_FALSE(LoadNotesFile(path, back).ok());
     EXPECT_EQ(fs::file_size(path), 22u);
+
+    // The watch leaves the map alone while the file stays damaged, and takes the
+    // next good version another writer puts there.
+    for (int tick = 0; tick < 2; ++tick)
+        EXPECT_FALSE(ReloadNotesIfChanged(mine, path));
+    EXPECT_EQ(mine.size(), 1u);
+    NotesMap theirs;
+    theirs["260101000003"] = makeNote("260101000003", "theirs");
+    ASSERT_TRUE(WriteNotesFile(theirs, path, OpenMode::CreateIfMissing).ok());
+    EXPECT_TRUE(ReloadNotesIfChanged(mine, path));
+    EXPECT_EQ(SerializeNotes(mine), SerializeNotes(theirs));
 }
 
 // The running program's tick: reload when the file changed, then the alarm

@@ -51,11 +51,19 @@ int CSabloApp::InitInstance(const std::vector<std::string>& args)
     }
     dlg.setChimeTimer(chime);
     m_pMainWnd = &dlg;
-    const int rc = dlg.runModal();
+    const int rc = m_stopRequested ? 0 : dlg.runModal();
     m_pMainWnd = nullptr;
     m_platform.killTimer(watch);
     m_platform.killTimer(chime);
     return rc;
+}
+
+void CSabloApp::OnStopRequest()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->EndSession();
+    else
+        m_stopRequested = true;
 }
 
 void CSabloApp::OnSecondStart()

@@ -20,8 +20,11 @@ public:
 
     // Another start of Sablo for this user and data file: what a right click on the icon does.
     void OnSecondStart();
+    // A request to stop from outside (a signal): the program ends as its quit command ends it.
+    void OnStopRequest();
 
 private:
     Platform& m_platform;
     CSabloDlg* m_pMainWnd = nullptr;   // while the main dialog runs
+    bool m_stopRequested = false;      // before the main dialog ran
 };

@@ -16,8 +16,8 @@
 #include "gui/search/CRech.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotesFile.h"
-#include "notes/NoteCommands.h"
 #include "notes/NotesTransaction.h"
+#include "notes/UnsavedNotes.h"
 #include "platform/Platform.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
@@ -35,6 +35,7 @@
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <cstdio>
 #include <utility>
 
 CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
@@ -102,13 +103,16 @@ bool CSabloDlg::OnInitDialog()
     m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
     g_trayIcon = IDI_APP;
     LoadNotesAtStart();
+    // Once the notes are loaded: the message's loop runs the timers.
+    if (!m_quitting) TellKeptUnsavedNotes(NotesDataPath(m_platform));
     return true;
 }
 
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
-    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes);
+    NotesFileStamp read;
+    const LoadResult result = LoadNotesFileTracked(paths.data, m_notes, &read);
     WatchDataFile(paths.data);
     if (result.status == LoadResult::Missing) return;
     if (result.ok()) {
@@ -123,6 +127,9 @@ void CSabloDlg::LoadNotesAtStart()
     const std::string kept = KeepDamagedFileAside(paths.data, m_platform.now());
     std::string text = LoadErrorMessage(result, paths.data);
     if (!kept.empty()) {
+        // The copy holds what the file held: saves may now replace the file with the
+        // notes that could be read.
+        RememberNotesFileStamp(paths.data, read);
         text += IsEnglishResources() ? "\n\nA copy of the damaged file was kept: "
                                      : "\n\nUne copie du fichier endommagé a été gardée : ";
         text += kept;
@@ -132,6 +139,13 @@ void CSabloDlg::LoadNotesAtStart()
         text += "\n\n" + UnwritableDataFileMessage(paths.data);
     }
     m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+}
+
+void CSabloDlg::TellKeptUnsavedNotes(const std::string& dataPath)
+{
+    const std::vector<std::string> kept = TakeUnsavedNoteFiles(dataPath);
+    if (!kept.empty())
+        m_platform.messageBox(UnsavedNotesMessage(kept), "Sablo", MB_OK | MB_ICONINFORMATION, this);
 }
 
 int CSabloDlg::OnTrayNotify(int mouseMsg)
@@ -302,6 +316,32 @@ void CSabloDlg::Quit()
             dialog->reject();
     }
     if (m_loop) m_loop->exit(0);
+}
+
+void CSabloDlg::EndSession()
+{
+    if (!m_quitting) {
+        // Nothing can be asked any more: a save of the note could stop on a question. What was
+        // typed goes into a file of its own; the data file stays as the last save wrote it.
+        const std::string dataPath = NotesDataPath(m_platform);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* note = qobject_cast<CNote*>(w);
+            if (!note || !note->isVisible()) continue;
+            const std::string text = note->unsavedText();
+            if (text.empty()) continue;
+            const std::string kept = KeepUnsavedNoteText(dataPath, text, m_platform.now());
+            std::fprintf(stderr, "Sablo: %s\n",
+                         kept.empty() ? "the text of a note being written could not be kept"
+                                      : ("the text of a note being written is kept in " + kept).c_str());
+        }
+    }
+    // An open menu runs a loop of its own, which the quit does not end.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) break;
+        popup->close();
+    }
+    Quit();
 }
 
 void CSabloDlg::RunExistingNote(const CAlarm& note)

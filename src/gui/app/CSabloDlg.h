@@ -35,6 +35,9 @@ public:
     // Tray mouse message (the original numbering: 0x0201 left down, ...). Returns 1.
     int OnTrayNotify(int mouseMsg);
     void OnCommand(int id);
+    // The program is asked to stop from outside (the session ends, a kill): it ends as the
+    // quit command ends it, after keeping the text being typed in any note window.
+    void EndSession();
 
     // The 750 ms chime and icon timer made at start-up, which the dialog re-plans.
     void setChimeTimer(int chimeTimer);
@@ -49,6 +52,8 @@ public:
 protected:
     bool OnInitDialog();
     void LoadNotesAtStart();
+    // Names the texts the last stop kept aside (once).
+    void TellKeptUnsavedNotes(const std::string& dataPath);
     void ShowTrayMenu();
     // Menu 135's popup with the pause item labelled for the state; the command is carried out.
     void TrackMenu(const QPoint& pos, bool rightAligned);

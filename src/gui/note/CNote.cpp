@@ -518,6 +518,14 @@ std::string CNote::noteText() const
     return FromEditText(m_text->toPlainText());
 }
 
+std::string CNote::unsavedText() const
+{
+    // Filling the control when the window opens leaves the document unmodified; a save closes it.
+    if (!m_text->isEnabled() || !m_text->document()->isModified() || m_text->document()->isEmpty())
+        return {};
+    return noteText();
+}
+
 bool CNote::SaveNote()
 {
     // The marker words belong to the blocks the program adds after the text: typed in the

@@ -75,6 +75,9 @@ public:
     bool isTopmost() const;
     // The text control's content with lines separated by CR LF.
     std::string noteText() const;
+    // The text the user typed and has not saved (empty when the window only shows a note,
+    // or its text is as it opened): what must outlive a stop of the program.
+    std::string unsavedText() const;
 
     // The music button's open-file filter, in Qt's syntax.
     static const char* const kMusicFileFilter;

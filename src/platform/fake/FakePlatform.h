@@ -82,6 +82,7 @@ public:
     // is the answer. Lets a test act during the modal loop of the box, e.g. move the clock.
     std::function<int(const Message&)> onMessageBox;
     const std::vector<Message>& messages() const { return m_messages; }
+    void forgetMessages() { m_messages.clear(); }
     int unscriptedQuestions() const;
     std::size_t pendingAnswers() const { return m_answers.size(); }
 

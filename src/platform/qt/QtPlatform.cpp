@@ -27,7 +27,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include <pwd.h>
@@ -55,21 +54,6 @@ std::string homeDir()
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
         return pw->pw_dir;
     return "/tmp";
-}
-
-// A program the shell would start: executable and really a program (machine code or a
-// script), so that music files on file systems that mark everything executable still open.
-bool isProgram(const fs::path& path)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec) || ::access(path.c_str(), X_OK) != 0)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    char head[4] = {};
-    in.read(head, sizeof head);
-    const auto n = in.gcount();
-    return (n >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
-           (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 } // namespace
@@ -440,7 +424,7 @@ bool QtPlatform::shellOpen(const std::string& target)
     const fs::path path = fs::absolute(fs::path(utf8), ec);
     if (ec || !fs::exists(path, ec))
         return false;
-    if (isProgram(path)) {
+    if (IsProgramFile(path.string())) {
         return QProcess::startDetached(QString::fromStdString(path.string()), {},
                                        QString::fromStdString(path.parent_path().string()));
     }
