@@ -6,11 +6,13 @@
 #include <unicode/uchar.h>
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
+#include <unicode/ustring.h>
 #include <unicode/utf16.h>
 #include <unicode/uversion.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -136,13 +138,18 @@ TextCollation::Key TextCollation::key(std::string_view text) const
     Key key;
     if (!m_primary)
         return key;
-    // The start of the text, cut between two characters and decoded as the whole text is.
+    // The start of the text, cut between two characters.
     size_t bytes = std::min(text.size(), kHeadBytes);
     while (bytes < text.size() && bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
         --bytes;
-    const QString head = FromUtf8(text.substr(0, bytes));
-    const auto* units = reinterpret_cast<const char16_t*>(head.utf16());
-    const int length = int(head.size());
+    // Decoded as the whole-text comparison decodes (a bad byte sequence gives U+FFFD).
+    char16_t units[kHeadBytes + 1];
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(units), int32_t(std::size(units)), &length, text.data(),
+                         int32_t(bytes), 0xFFFD, nullptr, &status);
+    if (U_FAILURE(status) || length > int32_t(std::size(units)))
+        return key;
     bool whole = bytes == text.size() && length <= kHeadUnits;
     int cut = length;
     if (!whole) {
