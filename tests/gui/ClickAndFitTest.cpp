@@ -5,10 +5,17 @@
 #include "core/DateTime.h"
 #include "core/Globals.h"
 #include "gui/calendar/CCalendrier.h"
+#include "gui/converter/CConvert.h"
 #include "gui/nameday/CAfficheFetes.h"
 #include "gui/nameday/CFetes.h"
 #include "gui/note/CNote.h"
+#include "gui/noteslist/CListeNotes.h"
 #include "gui/pause/CPause.h"
+#include "gui/properties/CAbout.h"
+#include "gui/properties/CPropInternet.h"
+#include "gui/properties/CProprietes.h"
+#include "gui/properties/CTempsPartiel.h"
+#include "gui/search/CRech.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
 #include "notes/NotesMap.h"
@@ -18,6 +25,7 @@
 #include "settings/SettingsTable.h"
 
 #include "../support/DataFileFixture.h"
+#include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -180,7 +188,14 @@ void CheckWindow(QWidget* window)
         SCOPED_TRACE(Name(w).toStdString());
         if (!w->isVisible())
             continue;
-        if (std::optional<Room> room = TextRoom(w); room && !room->text.isEmpty()) {
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+            // A text on several lines fits when its lines fit the label's height.
+            const QRect room = label->contentsRect();
+            const int needed = label->fontMetrics()
+                                   .boundingRect(QRect(0, 0, room.width(), 100000), Qt::TextWordWrap, label->text())
+                                   .height();
+            EXPECT_LE(needed, room.height()) << "the text is cut: its lines need " << needed << " pixels";
+        } else if (std::optional<Room> room = TextRoom(w); room && !room->text.isEmpty()) {
             const int needed = w->fontMetrics().horizontalAdvance(room->text);
             EXPECT_LE(needed, room->width) << "the text is cut: it needs " << needed << " pixels";
         }
@@ -207,37 +222,27 @@ void CheckWindow(QWidget* window)
     EXPECT_GT(clicked, 0);
 }
 
-class ClickAndFitTest : public ::testing::TestWithParam<bool> {
+class ClickAndFitTest : public LanguageWindowFixture {
 protected:
     void SetUp() override
     {
-        ResetGlobals();
-        ResetSettings();
-        ResetResourceModule();
-        ClearProfileCache();
-        ASSERT_TRUE(m_dir.isValid());
-        if (english()) {
-            ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
-        }
-        m_platform.setProgramPath((m_dir.path() + "/Sablo").toStdString());
-        m_platform.setWindowsDir(m_dir.path().toStdString());
-        m_platform.setUserLocaleName(english() ? "en_US.UTF-8" : "fr_FR.UTF-8");
+        LanguageWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        platform.setUserLocaleName(english ? "en_US.UTF-8" : "fr_FR.UTF-8");
         // Dates and times as the user's desktop writes them.
-        QLocale::setDefault(english() ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                      : QLocale(QLocale::French, QLocale::France));
+        QLocale::setDefault(english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                    : QLocale(QLocale::French, QLocale::France));
         // 1:14 in the morning and noon show the widest 12-hour times.
-        m_platform.setNow(DateTime::fromFields(2026, 9, 30, 1, 14, 0).toTime());
-        WriteDataFile(m_dir.path() + "/Fetes.dat", "[septembre]\n30=Jérôme\n[octobre]\n1=Thérèse de l'Enfant Jésus\n"
-                                                   "2=Léger\n");
+        platform.setNow(DateTime::fromFields(2026, 9, 30, 1, 14, 0).toTime());
+        WriteDataFile(dir.path() + "/Fetes.dat", "[septembre]\n30=Jérôme\n[octobre]\n1=Thérèse de l'Enfant Jésus\n"
+                                                 "2=Léger\n");
     }
     void TearDown() override
     {
         QLocale::setDefault(QLocale::system());
-        ResetResourceModule();
-        ResetGlobals();
-        ResetSettings();
+        LanguageWindowFixture::TearDown();
     }
-    bool english() const { return GetParam(); }
 
     // Runs a dialog modally and checks it once it is on screen.
     void checkDialog(QDialog& dialog)
@@ -252,8 +257,6 @@ protected:
         EXPECT_TRUE(checked);
     }
 
-    QTemporaryDir m_dir;
-    FakePlatform m_platform;
     NotesMap m_notes;
 };
 
@@ -261,7 +264,7 @@ TEST_P(ClickAndFitTest, NoteWindowNewAndExisting)
 {
     {
         SCOPED_TRACE("new note");
-        CNote note(m_platform, m_notes);
+        CNote note(platform, m_notes);
         checkDialog(note);
     }
     {
@@ -274,7 +277,7 @@ TEST_P(ClickAndFitTest, NoteWindowNewAndExisting)
         g_currentNote.type = 9;
         g_currentNote.count = 12;
         g_currentNote.rect = {200, 150, 706, 597};
-        CNote note(m_platform, m_notes);
+        CNote note(platform, m_notes);
         QTimer::singleShot(0, &note, [&] {
             // Warned ahead: the unit combo and both labels are enabled and show their texts.
             note.control<QLineEdit>(CNote::IDC_WARN_AMOUNT)->setText(QStringLiteral("10"));
@@ -289,25 +292,65 @@ TEST_P(ClickAndFitTest, PauseCalendarAndNameDayWindows)
 {
     {
         SCOPED_TRACE("pause");
-        CPause pause(m_platform);
+        CPause pause(platform);
         checkDialog(pause);
     }
     {
         SCOPED_TRACE("calendar");
-        CCalendrier calendar(m_platform);
+        CCalendrier calendar(platform);
         checkDialog(calendar);
     }
     {
         SCOPED_TRACE("name-day window");
-        CAfficheFetes window(m_platform);
+        CAfficheFetes window(platform);
         checkDialog(window);
     }
     {
         SCOPED_TRACE("name-day page");
-        CFetes page(m_platform);
+        CFetes page(platform);
         page.show();
         CheckWindow(&page);
     }
+}
+
+TEST_P(ClickAndFitTest, ListSearchConverterAndPropertyPages)
+{
+    {
+        // Long texts and the longest dates of the year in the cells.
+        SCOPED_TRACE("notes list");
+        for (const char* key : {"260930011400", "260930011401"}) {
+            CAlarm& note = m_notes[key];
+            note.m_key = key;
+            note.m_text = "Rendez-vous chez le dentiste pour la visite de contrôle annuelle";
+            note.m_alarm = DateTime::fromFields(2026, 9, 30, 12, 0, 0);
+        }
+        CListeNotes list(platform, m_notes);
+        checkDialog(list);
+    }
+    {
+        SCOPED_TRACE("search");
+        CRech search;
+        checkDialog(search);
+    }
+    {
+        SCOPED_TRACE("converter");
+        CConvert converter(platform);
+        checkDialog(converter);
+    }
+    // Each page of the property sheet as it is drawn inside the sheet.
+    const auto checkPage = [](QWidget& page, const char* name) {
+        SCOPED_TRACE(name);
+        page.show();
+        CheckWindow(&page);
+    };
+    CProprietes general(platform);
+    checkPage(general, "general page");
+    CPropInternet internet(platform);
+    checkPage(internet, "internet page");
+    CTempsPartiel partTime(platform);
+    checkPage(partTime, "part-time page");
+    CAbout about(platform);
+    checkPage(about, "about page");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClickAndFitTest, ::testing::Bool(),
