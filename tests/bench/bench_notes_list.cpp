@@ -11,7 +11,6 @@
 #include "platform/fake/FakePlatform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTreeView>
 
@@ -53,23 +52,25 @@ void BM_ListFirstRowsShown(benchmark::State& state)
     }
 }
 
-// A click on a heading: the rows re-sorted on that column and painted, once the
-// list has been on screen for a moment.
+// A list window filled, shown and painted, as the user sees it.
+struct ShownList {
+    explicit ShownList(NotesMap& map) : list(platform, map)
+    {
+        list.FillList(0, NotesListModel::DateColumn);
+        list.show();
+        paintNow(list);
+    }
+    FakePlatform platform;
+    CListeNotes list;
+};
+
+// A click on a heading: the rows re-sorted on that column and painted.
 void headingClicks(benchmark::State& state, int column)
 {
-    NotesMap& map = mutableNotes(int(state.range(0)));
-    FakePlatform platform;
-    CListeNotes list(platform, map);
-    list.FillList(0, NotesListModel::DateColumn);
-    list.show();
-    paintNow(list);
-    QElapsedTimer moment;
-    moment.start();
-    while (moment.elapsed() < 2000)
-        QCoreApplication::processEvents();
+    ShownList shown(mutableNotes(int(state.range(0))));
     for (auto _ : state) {
-        emit list.listView()->header()->sectionClicked(column);
-        paintNow(list);
+        emit shown.list.listView()->header()->sectionClicked(column);
+        paintNow(shown.list);
     }
 }
 void BM_ListResortDate(benchmark::State& state) { headingClicks(state, NotesListModel::DateColumn); }
@@ -78,32 +79,24 @@ void BM_ListResortNote(benchmark::State& state) { headingClicks(state, NotesList
 // A click on "Note" at once after the fill: the first sort of the rows by text.
 void BM_ListNoteClickAtOnce(benchmark::State& state)
 {
-    NotesMap& map = mutableNotes(int(state.range(0)));
-    FakePlatform platform;
-    CListeNotes list(platform, map);
-    list.show();
+    ShownList shown(mutableNotes(int(state.range(0))));
     for (auto _ : state) {
         state.PauseTiming();
-        list.FillList(0, NotesListModel::DateColumn);
-        paintNow(list);
+        shown.list.FillList(0, NotesListModel::DateColumn);
+        paintNow(shown.list);
         state.ResumeTiming();
-        emit list.listView()->header()->sectionClicked(NotesListModel::NoteColumn);
-        paintNow(list);
+        emit shown.list.listView()->header()->sectionClicked(NotesListModel::NoteColumn);
+        paintNow(shown.list);
     }
 }
 
 // The rebuild of a list on screen, as after a note window closed.
 void BM_ListRefill(benchmark::State& state)
 {
-    NotesMap& map = mutableNotes(int(state.range(0)));
-    FakePlatform platform;
-    CListeNotes list(platform, map);
-    list.FillList(0, NotesListModel::DateColumn);
-    list.show();
-    paintNow(list);
+    ShownList shown(mutableNotes(int(state.range(0))));
     for (auto _ : state) {
-        list.FillList(0, NotesListModel::DateColumn);
-        paintNow(list);
+        shown.list.FillList(0, NotesListModel::DateColumn);
+        paintNow(shown.list);
     }
 }
 

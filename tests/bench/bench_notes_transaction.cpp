@@ -3,6 +3,7 @@
 // the reload after another writer's save against the load at start, at 100,000
 // notes.
 
+#include "BenchNotes.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
@@ -10,31 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 #include <unistd.h>
 
 namespace {
-
-NotesMap makeNotes(int n)
-{
-    std::mt19937 rng(42);
-    NotesMap built;
-    built.reserve(n);
-    long long key = 200101000000LL;
-    for (int i = 0; i < n; ++i) {
-        key += 1 + rng() % 5000;
-        const std::string k = std::to_string(key);
-        CAlarm& a = built[k];
-        a.m_text.assign(60 + rng() % 141, 'a' + char(rng() % 26));
-        a.m_alarm = DateTime(38000 + rng() % 9000 + (rng() % 1440) / 1440.0);
-        a.m_key = k;
-        a.m_rect = {int32_t(rng() % 800), int32_t(rng() % 600), int32_t(800 + rng() % 400), int32_t(600 + rng() % 300)};
-        a.m_typeCount = int32_t(rng() % 13);
-    }
-    NotesMap loaded; // as the program holds them: read from the file
-    ReadNotes(SerializeNotes(built), loaded);
-    return loaded;
-}
 
 std::string pathFor(const char* what, int n)
 {
@@ -45,7 +24,7 @@ std::string pathFor(const char* what, int n)
 void BM_PlainSave(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    NotesMap map = makeNotes(n);
+    NotesMap map = notes(n);
     const std::string path = pathFor("plain", n);
     CAlarm note = *map.find(map.keys().front());
     int i = 0;
@@ -61,7 +40,7 @@ void BM_PlainSave(benchmark::State& state)
 void BM_TransactionSave(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    NotesMap map = makeNotes(n);
+    NotesMap map = notes(n);
     const std::string path = pathFor("tx", n);
     if (!WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok()) {
         state.SkipWithError("cannot write the file");
@@ -85,7 +64,7 @@ void BM_LoadAtStart(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const std::string path = pathFor("load", n);
-    if (!WriteNotesFile(makeNotes(n), path, OpenMode::CreateIfMissing).ok()) {
+    if (!WriteNotesFile(notes(n), path, OpenMode::CreateIfMissing).ok()) {
         state.SkipWithError("cannot write the file");
         return;
     }
@@ -105,7 +84,7 @@ void BM_LoadAtStart(benchmark::State& state)
 void BM_ReloadAfterOtherWriter(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const NotesMap theirs = makeNotes(n);
+    const NotesMap& theirs = notes(n);
     const std::string path = pathFor("reload", n);
     auto mine = std::make_unique<NotesMap>(theirs);
     for (auto _ : state) {

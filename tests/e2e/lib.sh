@@ -96,13 +96,9 @@ quit_through_menu() {
 # save_new_note ICON TEXT: a double click on the icon opens a note window; TEXT is typed
 # into it and saved with its first bitmap button (the disk).
 save_new_note() {
-    local note=""
+    local note
     click_window "$1" 1 2
-    for _ in $(seq 50); do
-        note=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1) && [ -n "$note" ] && break
-        sleep 0.1
-    done
-    [ -n "$note" ] || fail "no note window after a double click"
+    note=$(wait_note 50) || fail "no note window after a double click"
     client_geometry "$note" || fail "the note window went away"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
     sleep 0.2
@@ -128,28 +124,37 @@ docked_icons() {
 # under_wm: true when a window manager runs (frames, stacking and placement are its own).
 under_wm() { [ -n "${XVFB_TRAY_WM_PID:-}" ]; }
 
-# wait_note TENTHS: the id of the visible note window, waiting up to TENTHS tenths of a second.
-wait_note() {
+# wait_window TITLE TENTHS: the id of a visible window titled TITLE exactly, waiting up to
+# TENTHS tenths of a second.
+wait_window() {
     local w
-    for _ in $(seq "$1"); do
-        w=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
+    for _ in $(seq "$2"); do
+        for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+        done
         sleep 0.1
     done
     return 1
 }
 
-# wait_message_box TENTHS: the id of a visible message box (its caption is "Sablo"), waiting up
-# to TENTHS tenths of a second.
-wait_message_box() {
-    local w
-    for _ in $(seq "$1"); do
-        w=$(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null | head -n1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
+# wait_no_window TITLE TENTHS: true once no visible window is titled TITLE, waiting up to
+# TENTHS tenths of a second.
+wait_no_window() {
+    for _ in $(seq "$2"); do
+        wait_window "$1" 1 >/dev/null || return 0
         sleep 0.1
     done
     return 1
 }
+
+# wait_gone ID: true once the window ID no longer shows, waiting up to 5 s.
+wait_gone() {
+    for _ in $(seq 50); do xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0; sleep 0.1; done
+    return 1
+}
+
+wait_note() { wait_window Note "$1"; }               # wait_note TENTHS: the note window
+wait_message_box() { wait_window Sablo "$1"; }       # wait_message_box TENTHS: its caption is "Sablo"
 
 # client_geometry ID: sets X, Y (absolute place of the window's inside), WIDTH and HEIGHT.
 # Unlike xdotool getwindowgeometry, right under a reparenting window manager too.

@@ -8,16 +8,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_begin converter "$0" "$@"
 command -v xclip >/dev/null || fail "xclip is missing (scripts/install-deps.sh installs it)"
 
-wait_title() {   # wait_title TITLE: a visible window of the program with that title
-    local w
-    for _ in $(seq 100); do
-        for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
-            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
 # field_text: the text of the field that has the focus, through the clipboard.
 field_text() {
     printf '' | xclip -selection clipboard
@@ -34,7 +24,7 @@ click_window "$icon" 1
 menu=$(wait_menu) || fail "no menu after a single click"
 # "Convertisseur € toujours visible" is the seventh item.
 xdotool key Down Down Down Down Down Down Down Return
-converter=$(wait_title "Sablo : Convertisseur Euro") || fail "no converter after its menu item"
+converter=$(wait_window "Sablo : Convertisseur Euro" 100) || fail "no converter after its menu item"
 xprop -id "$converter" _NET_WM_STATE 2>/dev/null | grep -q ABOVE || fail "the converter is not kept above the other windows"
 xdotool mousemove --window "$converter" 5 5 windowfocus --sync "$converter"
 sleep 0.3
@@ -59,6 +49,6 @@ euros=$(field_text)
 shot francs-typed
 
 xdotool key Escape
-for _ in $(seq 50); do xwininfo -id "$converter" 2>/dev/null | grep -q 'IsViewable' || break; sleep 0.1; done
+wait_gone "$converter" || true
 quit_through_menu "$icon"
 echo "PASS: the converter from the menu converts 1,5 euro to 9,84 francs and 10 francs to 1,52 euros"

@@ -20,7 +20,7 @@ shot overdue
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
 sleep 0.2
 xdotool key Escape
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 || break; sleep 0.1; done
+wait_no_window Note 50 || true
 xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 && fail "Escape did not close the note"
 wait_note 120 >/dev/null || fail "the still-due note did not open again"
 shot again

@@ -32,10 +32,6 @@ wait_dialog() {   # wait_dialog NAME: a visible dialog of that title ("Sablo" fo
     done
     return 1
 }
-wait_gone() {
-    for _ in $(seq 50); do xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0; sleep 0.1; done
-    return 1
-}
 
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!

@@ -27,7 +27,7 @@ for round in 1 2; do
     [ "$outer" = "200,150,706,597" ] || fail "round $round: the window is at $outer"
     # Save: the disk, first bitmap button, top left of the window's inside.
     xdotool mousemove $((X + 10)) $((Y + 9)) click 1
-    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 || break; sleep 0.1; done
+    wait_no_window Note 50 || true
     xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 && fail "round $round: Save did not close the note"
     [ "$(rect)" = "200,150,706,597" ] || fail "round $round: saved as $(rect)"
 done

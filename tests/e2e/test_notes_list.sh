@@ -7,17 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_begin notes_list "$0" "$@"
 
-# wait_window NAME TENTHS: the id of a visible window with that exact title.
-wait_window() {
-    local w
-    for _ in $(seq "$2"); do
-        w=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 # 1. No data file: the message, and no list.
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
@@ -27,7 +16,7 @@ box=$(wait_window Sablo 50) || fail "no message after a right click without note
 shot no_note
 wait_window 'Liste des Notes' 5 >/dev/null && fail "a list opened without notes"
 xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Sablo$' >/dev/null 2>&1 || break; sleep 0.1; done
+wait_no_window Sablo 50 || true
 xdotool search --onlyvisible --name '^Sablo$' >/dev/null 2>&1 && fail "the message did not close"
 quit_through_menu "$icon"
 
@@ -42,8 +31,7 @@ sleep 0.5
 shot list
 wait_window Sablo 3 >/dev/null && fail "a message came with the list"
 xdotool windowactivate --sync "$list" key Escape 2>/dev/null || xdotool key Escape
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Liste des Notes$' >/dev/null 2>&1 || break; sleep 0.1; done
-xdotool search --onlyvisible --name '^Liste des Notes$' >/dev/null 2>&1 && fail "Escape did not close the list"
+wait_no_window 'Liste des Notes' 50 || fail "Escape did not close the list"
 grep -q '^\[ListeNotes\]' "$work/config/sablo/Sablo.ini" || fail "the list's place was not kept"
 for key in top bottom left right; do
     grep -q "^$key=-\?[0-9]\+" "$work/config/sablo/Sablo.ini" || fail "no $key in Sablo.ini"

@@ -13,12 +13,7 @@ pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
 
 click_window "$icon" 1 2
-note=""
-for _ in $(seq 50); do
-    note=$(xdotool search --onlyvisible --name '^Note$' 2>/dev/null | head -n1) && [ -n "$note" ] && break
-    sleep 0.1
-done
-[ -n "$note" ] || fail "no note window after a double click"
+note=$(wait_note 50) || fail "no note window after a double click"
 sleep 1   # longer than the double-click time: a menu would be up by now
 [ "$(xdotool search --onlyvisible --name '^Note$' | wc -l)" = 1 ] || fail "more than one note window"
 if timeout 1 bash -c ". '$here/lib.sh'; wait_menu" >/dev/null 2>&1; then
@@ -38,7 +33,7 @@ for _ in $(seq 50); do [ -f "$work/Sablo.dat" ] && break; sleep 0.1; done
 listing=$("$bin/sablo-notes" list "$work/Sablo.dat") || fail "sablo-notes could not read the file"
 grep -q $'\tAppeler le garage$' <<<"$listing" || fail "the note is not in the file: $listing"
 # The window closes after the file is written; clicks on the icon count again only then.
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Note$' >/dev/null 2>&1 || break; sleep 0.1; done
+wait_no_window Note 50 || true
 
 quit_through_menu "$icon"
 echo "PASS: double click, note saved, single click menu, quit"

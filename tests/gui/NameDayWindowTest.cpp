@@ -236,14 +236,17 @@ TEST_F(NameDayWindowTest, TextsAreNotCutAndControlsDoNotOverlap)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
         const QList<QWidget*> children = dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
         for (QWidget* w : children) {
-            if (auto* label = qobject_cast<QLabel*>(w))
+            if (auto* label = qobject_cast<QLabel*>(w)) {
                 EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
                     << label->text().toStdString();
+            }
             EXPECT_TRUE(dlg.rect().contains(w->geometry())) << w->objectName().toStdString();
-            for (QWidget* other : children)
-                if (other != w)
+            for (QWidget* other : children) {
+                if (other != w) {
                     EXPECT_FALSE(w->geometry().intersects(other->geometry()))
                         << w->objectName().toStdString() << " and " << other->objectName().toStdString();
+                }
+            }
         }
         if (const QString artefacts = qEnvironmentVariable("SABLO_ARTEFACTS"); !artefacts.isEmpty())
             dlg.grab().save(artefacts + (english ? "/name-day-en.png" : "/name-day-fr.png"));

@@ -3,11 +3,14 @@
 // Windows-1252 with CR LF line ends.
 
 #include "platform/Cp1252.h"
+#include "platform/Profile.h"
+#include "platform/fake/FakePlatform.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -26,3 +29,19 @@ inline void WriteDataFile(const QString& path, const std::string& utf8Lines)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes->data(), qint64(bytes->size()));
 }
+
+// A fresh program folder for the data files beside the program, a fake platform whose
+// program lies there, and a French user: the place the holiday and name-day files are read.
+class ProgramFolderFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
+        platform.setUserLocaleName("fr_FR.UTF-8");
+        ClearProfileCache();
+    }
+
+    QTemporaryDir dir;
+    FakePlatform platform;
+};

@@ -26,19 +26,9 @@ const char kHolidays2005[] =
     "[novembre]\n11=Armistice 1918\n"
     "[décembre]\n25=Noël\n";
 
-class HolidayDayStatesTest : public ::testing::Test {
+class HolidayDayStatesTest : public ProgramFolderFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
-        platform.setUserLocaleName("fr_FR.UTF-8");
-        ClearProfileCache();
-    }
     QString holidayPath() const { return dir.path() + QStringLiteral("/Fériés.dat"); }
-
-    QTemporaryDir dir;
-    FakePlatform platform;
 };
 
 constexpr std::uint32_t Bit(int day) { return std::uint32_t(1) << (day - 1); }

@@ -39,14 +39,13 @@ std::time_t At(int y, int mo, int d, int h, int mi)
     return DateTime::fromFields(y, mo, d, h, mi, 0).toTime();
 }
 
-class NameDaysTest : public ::testing::Test {
+class NameDaysTest : public ProgramFolderFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        platform.setProgramPath((dir.path() + "/Sablo").toStdString());
-        platform.setUserLocaleName("fr_FR.UTF-8");
-        ClearProfileCache();
+        ProgramFolderFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteDataFile(dir.path() + "/Fetes.dat", kNames);
         WriteDataFile(dir.path() + QStringLiteral("/Fériés.dat"), kHolidays);
     }
@@ -59,8 +58,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
-    FakePlatform platform;
     const QLocale french{QLocale::French, QLocale::France};
 };
 
