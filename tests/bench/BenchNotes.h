@@ -8,6 +8,7 @@
 
 #include <iterator>
 #include <map>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -41,6 +42,13 @@ inline NotesMap makeNotes(int n)
         a.m_typeCount = int32_t(rng() % 13 + 100 * (rng() % 3));
     }
     return map;
+}
+
+// A data file of the benchmark "what" at n notes, in $TMPDIR.
+inline std::string pathFor(const char* what, int n)
+{
+    const char* tmp = getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/sablo-bench-" + what + "-" + std::to_string(n) + ".dat";
 }
 
 // As the program holds them: read from the data file at start-up.

@@ -14,12 +14,6 @@
 
 namespace {
 
-std::string pathFor(const char* what, int n)
-{
-    const char* tmp = getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/sablo-bench-" + what + "-" + std::to_string(n) + ".dat";
-}
-
 void BM_Load(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));

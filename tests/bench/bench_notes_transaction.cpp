@@ -15,17 +15,11 @@
 
 namespace {
 
-std::string pathFor(const char* what, int n)
-{
-    const char* tmp = getenv("TMPDIR");
-    return std::string(tmp ? tmp : "/tmp") + "/sablo-bench-tx-" + what + "-" + std::to_string(n) + ".dat";
-}
-
 void BM_PlainSave(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     NotesMap map = notes(n);
-    const std::string path = pathFor("plain", n);
+    const std::string path = pathFor("tx-plain", n);
     CAlarm note = *map.find(map.keys().front());
     int i = 0;
     for (auto _ : state) {
@@ -41,7 +35,7 @@ void BM_TransactionSave(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     NotesMap map = notes(n);
-    const std::string path = pathFor("tx", n);
+    const std::string path = pathFor("tx-tx", n);
     if (!WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok()) {
         state.SkipWithError("cannot write the file");
         return;
@@ -63,7 +57,7 @@ void BM_TransactionSave(benchmark::State& state)
 void BM_LoadAtStart(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    const std::string path = pathFor("load", n);
+    const std::string path = pathFor("tx-load", n);
     if (!WriteNotesFile(notes(n), path, OpenMode::CreateIfMissing).ok()) {
         state.SkipWithError("cannot write the file");
         return;
@@ -85,7 +79,7 @@ void BM_ReloadAfterOtherWriter(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
     const NotesMap& theirs = notes(n);
-    const std::string path = pathFor("reload", n);
+    const std::string path = pathFor("tx-reload", n);
     auto mine = std::make_unique<NotesMap>(theirs);
     for (auto _ : state) {
         state.PauseTiming();
