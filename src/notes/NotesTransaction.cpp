@@ -70,14 +70,23 @@ void RememberNotesFileStamp(const std::string& path, const NotesFileStamp& stamp
     Stamps()[path] = stamp;
 }
 
-bool NotesFileChanged(const std::string& path)
+namespace {
+
+// Whether now differs from the version remembered for path.
+bool DiffersFromRemembered(const std::string& path, const NotesFileStamp& now)
 {
-    const NotesFileStamp now = StampNotesFile(path);
     std::lock_guard lock(g_stampMutex);
     const auto it = Stamps().find(path);
     if (it == Stamps().end())
         return now.exists;
     return !(it->second == now);
+}
+
+} // namespace
+
+bool NotesFileChanged(const std::string& path)
+{
+    return DiffersFromRemembered(path, StampNotesFile(path));
 }
 
 LoadResult LoadNotesFileTracked(const std::string& path, NotesMap& map, NotesFileStamp* read)
@@ -254,8 +263,9 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, c
 
 bool ReloadNotesIfChanged(NotesMap& map, const std::string& path)
 {
-    // Runs at every tick: a version already found damaged is not read again.
-    if (!NotesFileChanged(path) || KnownUnreadable(path, StampNotesFile(path)))
+    // Runs at every tick: one stat, and a version already found damaged is not read again.
+    const NotesFileStamp now = StampNotesFile(path);
+    if (!DiffersFromRemembered(path, now) || KnownUnreadable(path, now))
         return false;
     // A short wait only: a writer holding the lock is caught at the next tick.
     NotesFileLock lock(path, 200);
