@@ -31,10 +31,8 @@ const std::string& NotesListModel::rowText(const Row& row) const
 
 void NotesListModel::refreshTextKeys()
 {
-    if (m_keysGeneration == m_notes.generation())
-        return;
-    if (!m_collation)
-        m_collation = std::make_unique<TextCollation>(m_locale);
+    if (m_keysGeneration == m_notes.generation() || !m_collation)
+        return; // up to date, or no fill yet (and so no rows)
     for (const Row& row : m_rows)
         m_textKeys[row.note] = m_collation->key(rowText(row));
     m_keysGeneration = m_notes.generation();
