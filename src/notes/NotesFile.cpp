@@ -35,6 +35,7 @@
 #include "notes/NotesFile.h"
 
 #include "platform/Cp1252.h"
+#include "platform/FileOps.h"
 #include "res/Strings.h"
 
 #include <algorithm>
@@ -835,11 +836,7 @@ std::string KeepDamagedFileAside(const std::string& path, std::time_t now)
         ::close(in);
         return {};
     }
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = path + ".damaged-" + stamp;
+    const std::string base = path + ".damaged-" + FileNameTimeStamp(now);
 
     std::string copy;
     int out = -1;

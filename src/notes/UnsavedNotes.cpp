@@ -1,21 +1,15 @@
 #include "notes/UnsavedNotes.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FileOps.h"
 #include "res/Strings.h"
 
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
 
 std::string readAll(const std::string& path)
 {
@@ -34,15 +28,11 @@ std::string UnsavedNotesListPath(const std::string& dataPath)
 
 std::string KeepUnsavedNoteText(const std::string& dataPath, const std::string& text, std::time_t now)
 {
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    const std::string base = dataPath + ".unsaved-" + stamp;
+    const std::string base = dataPath + ".unsaved-" + FileNameTimeStamp(now);
     std::string path;
     for (int n = 1; n <= 1000; ++n) {
         const std::string candidate = (n == 1 ? base : base + "-" + std::to_string(n)) + ".txt";
-        if (!exists(candidate)) {
+        if (!FileOps::fileExists(candidate)) {
             path = candidate;
             break;
         }
@@ -50,7 +40,7 @@ std::string KeepUnsavedNoteText(const std::string& dataPath, const std::string& 
     if (path.empty() || !WriteFileAtomically(path, text).ok())
         return {};
     const std::string list = UnsavedNotesListPath(dataPath);
-    std::string names = exists(list) ? readAll(list) : std::string();
+    std::string names = FileOps::fileExists(list) ? readAll(list) : std::string();
     if (!names.empty() && names.back() != '\n') names += '\n';
     names += path + '\n';
     // Without the list the file is still there; only the next start's word about it is lost.
@@ -62,10 +52,10 @@ std::vector<std::string> TakeUnsavedNoteFiles(const std::string& dataPath)
 {
     const std::string list = UnsavedNotesListPath(dataPath);
     std::vector<std::string> files;
-    if (!exists(list)) return files;
+    if (!FileOps::fileExists(list)) return files;
     std::istringstream lines(readAll(list));
     for (std::string line; std::getline(lines, line);)
-        if (!line.empty() && exists(line)) files.push_back(line);
+        if (!line.empty() && FileOps::fileExists(line)) files.push_back(line);
     ::unlink(list.c_str());
     return files;
 }

@@ -133,3 +133,12 @@ bool IsProgramFile(const std::string& path)
     return (n >= 4 && head[0] == '\x7f' && head[1] == 'E' && head[2] == 'L' && head[3] == 'F') ||
            (n >= 2 && head[0] == '#' && head[1] == '!');
 }
+
+std::string FileNameTimeStamp(std::time_t now)
+{
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    return stamp;
+}

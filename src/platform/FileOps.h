@@ -1,6 +1,7 @@
 #pragma once
 // File copy, move and status with one meaning for every platform implementation.
 
+#include <ctime>
 #include <string>
 
 class FileOps {
@@ -20,3 +21,6 @@ public:
 // code (ELF) or a script ("#!"); so a music file on a file system that marks everything
 // executable is still a music file.
 bool IsProgramFile(const std::string& path);
+
+// "YYYYmmdd-HHMMSS", now in local time: the stamp in the names of files kept aside.
+std::string FileNameTimeStamp(std::time_t now);
