@@ -57,6 +57,9 @@ public:
     virtual std::unique_ptr<QPrinter> choosePrinter(QObject* owner) = 0;
 
     // --- timers: fire on the GUI thread, also inside nested modal loops ----
+    // The procedure is called from whatever event loop runs, the modal loops it opened itself
+    // included (it is then re-entered); never while the thread is blocked without a loop.
+    // A period below 10 ms is 10 ms. A procedure may kill or re-arm its own timer.
     // Returns a non-zero id, or 0 when the timer cannot be made.
     virtual int setTimer(int periodMs, std::function<void()> proc) = 0;
     virtual void killTimer(int id) = 0;

@@ -66,7 +66,7 @@ TEST(FakePlatformClock, ProcedureBlockingTheThreadDelaysTicksAndDropsMissedOnes)
         fired.push_back({'A', p.now()});
         if (!blocked) {
             blocked = true;
-            p.advance(3); // e.g. a chime playing 3 s: nothing fires meanwhile
+            p.blockThread(3000); // e.g. a chime playing 3 s: nothing fires meanwhile
         }
     });
     p.advance(10);

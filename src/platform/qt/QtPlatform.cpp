@@ -121,16 +121,31 @@ int QtPlatform::messageBox(const std::string& text, const std::string& caption, 
 
 // --- timers -------------------------------------------------------------------------------
 
+// Qt never delivers a timer's timeout again while a slot of that timeout is still running, so
+// a procedure that opens a modal loop (the alarm watch opens note windows, the pause reminder
+// and the name-day window) would never be called again from that loop. The timeout therefore
+// only queues the call: the procedure runs from the event loop as its own event, and its timer
+// is free to fire again in every loop the procedure opens, which calls it again.
 int QtPlatform::setTimer(int periodMs, std::function<void()> proc)
 {
     if (!QCoreApplication::instance() || !proc)
         return 0;
+    const int id = m_nextTimerId++;
     auto* timer = new QTimer(&m_context);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(std::max(periodMs, kMinTimerPeriodMs));
-    QObject::connect(timer, &QTimer::timeout, timer, [proc = std::move(proc)] { proc(); });
+    // Each queued call holds the procedure: the timer may be killed while the procedure runs.
+    auto shared = std::make_shared<std::function<void()>>(std::move(proc));
+    QObject::connect(timer, &QTimer::timeout, &m_context, [this, id, shared] {
+        QMetaObject::invokeMethod(&m_context, [this, id, shared] {
+            // Killed or stopped since its timeout: it is not called, as after a stop.
+            const auto it = m_timers.find(id);
+            if (it == m_timers.end() || !it->second->isActive())
+                return;
+            (*shared)();
+        }, Qt::QueuedConnection);
+    });
     timer->start();
-    const int id = m_nextTimerId++;
     m_timers[id] = timer;
     return id;
 }
@@ -140,8 +155,9 @@ void QtPlatform::killTimer(int id)
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return;
-    it->second->stop();
-    it->second->deleteLater(); // the procedure may be the caller
+    // No procedure runs inside the timer's own signal (it only queues the call): the timer
+    // can go at once, even when its procedure is the caller.
+    delete it->second;
     m_timers.erase(it);
 }
 
