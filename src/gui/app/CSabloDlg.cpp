@@ -33,7 +33,6 @@
 #include <QPaintEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -91,7 +90,7 @@ int CSabloDlg::runModal()
     m_loop = &loop;
     // Start-up measurement: end as soon as the loop runs.
     if (qEnvironmentVariableIsSet("SABLO_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &loop, [&loop] { loop.exit(0); });
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.exit(0); }, Qt::QueuedConnection);
     const int rc = loop.exec();
     m_loop = nullptr;
     return rc;
