@@ -153,6 +153,30 @@ wait_gone() {
     return 1
 }
 
+# Visible windows of the program that are neither menus nor note windows: the dialogs.
+dialogs() {
+    local w info
+    for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
+        info=$(xwininfo -id "$w" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" && continue
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Note" ] && continue
+        echo "$w"
+    done
+}
+
+# wait_dialog NAME: a visible dialog of that title ("Sablo" for the name-day window, which has
+# none), waiting up to 10 s.
+wait_dialog() {
+    local w
+    for _ in $(seq 100); do
+        for w in $(dialogs); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
+    return 1
+}
+
 wait_note() { wait_window Note "$1"; }               # wait_note TENTHS: the note window
 wait_message_box() { wait_window Sablo "$1"; }       # wait_message_box TENTHS: its caption is "Sablo"
 

@@ -1,8 +1,9 @@
 #!/bin/bash
-# The alarm watch runs inside the note windows it opens (one Sablo run, the alarm sound every
-# minute): a due note rings as its window opens and rings again about a minute later while it
-# is left on screen; a second due note waits, and opens over the first once the first note's
-# help button was pressed. The sound file being opened is what tells that the alarm rang.
+# The alarm watch runs inside the windows it opens (one Sablo run, the alarm sound every
+# minute): the daily name-day popup comes first and stays; a due note opens over it and rings,
+# and rings again about a minute later while it is left on screen; a second due note waits,
+# and opens over the first once the first note's help button was pressed. The sound file
+# being opened is what tells that the alarm rang.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
@@ -10,9 +11,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 e2e_begin alarm_repeat_help "$0" "$@"
 command -v inotifywait >/dev/null || fail "inotifywait (inotify-tools) is missing"
 
-cp "$bin/Alarme.wav" "$bin/Sablo.html" "$work/"
+cp "$bin/Alarme.wav" "$bin/Sablo.html" "$bin/Fetes.dat" "$work/"
 mkdir -p "$work/config/sablo"
-printf '[Son]\r\nAlarmeSonore=1\r\nRepeteAlarme=1\r\nNbRepetition=1\r\nSonnerieHeure=0\r\nAlarme=Alarme.wav\r\n' \
+# The name-day popup at 00:00 local time (one hour before the epoch in Paris): due at once.
+printf '[Son]\r\nAlarmeSonore=1\r\nRepeteAlarme=1\r\nNbRepetition=1\r\nSonnerieHeure=0\r\nAlarme=Alarme.wav\r\n[F\xeates]\r\nfetesActives=1\r\nheureFete=-3600\r\n' \
     >"$work/config/sablo/Sablo.ini"
 printf '\x00\x00' >"$work/Sablo.dat"   # no notes yet
 
@@ -43,14 +45,17 @@ add_due_note() {
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 wait_tray_icon >/dev/null || fail "the tray icon did not dock"
+popup=$(wait_dialog Sablo) || fail "the daily name-day popup did not come"
 [ "$(rings)" = 0 ] || fail "the alarm rang with no note due"
+popup_shown() { xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
 
 # The repetition comes at the first tick within the minute of (opening + 1 minute): a note
 # opened in the first seconds of a minute rings again 35 to 60 seconds later.
 while [ "$(date +%-S)" -gt 15 ]; do sleep 1; done
 add_due_note "Premier rappel"
-first=$(wait_note 100) || fail "the due note did not open"
+first=$(wait_note 100) || fail "the due note did not open while the name-day popup was shown"
 wait_rings 1 5 || fail "the due note opened without its alarm sound"
+popup_shown || fail "the name-day popup went away"
 opened=$(head -n1 "$work/rings")
 shot first-note
 add_due_note "Second rappel"   # due too, but a note window is on screen: it waits
@@ -73,7 +78,8 @@ for _ in $(seq 80); do [ "$(notes_on_screen)" -ge 2 ] && break; sleep 0.1; done
 [ "$(notes_on_screen)" = 2 ] || fail "the second due note did not open after the help button"
 xwininfo -id "$first" 2>/dev/null | grep -q IsViewable || fail "the first note went away"
 wait_rings 3 5 || fail "the second note opened without its alarm sound"
+popup_shown || fail "the name-day popup went away"
 shot help-second-note
 
 kill -0 "$pid" 2>/dev/null || fail "Sablo ended"
-echo "PASS: the alarm rang again after ${gap} s with the note on screen; after help the next due note opened over it"
+echo "PASS: over the name-day popup, the alarm rang again after ${gap} s with the note on screen; after help the next due note opened over it"
