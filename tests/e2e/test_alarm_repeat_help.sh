@@ -49,9 +49,10 @@ popup=$(wait_dialog Sablo) || fail "the daily name-day popup did not come"
 [ "$(rings)" = 0 ] || fail "the alarm rang with no note due"
 popup_shown() { xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
 
-# The repetition comes at the first tick within the minute of (opening + 1 minute): a note
-# opened in the first seconds of a minute rings again 35 to 60 seconds later.
-while [ "$(date +%-S)" -gt 15 ]; do sleep 1; done
+# The repetition comes at the first tick (every 5 s) from the start of the minute of
+# (opening + 1 minute): a note opened at second S of a minute rings again 60 - S to 65 - S
+# seconds later. Opened in the first half of a minute, that is about a minute.
+while [ "$(date +%-S)" -gt 25 ]; do sleep 1; done
 add_due_note "Premier rappel"
 first=$(wait_note 100) || fail "the due note did not open while the name-day popup was shown"
 wait_rings 1 5 || fail "the due note opened without its alarm sound"
@@ -63,7 +64,9 @@ add_due_note "Second rappel"   # due too, but a note window is on screen: it wai
 wait_rings 2 70 || fail "the alarm did not ring again while the note stayed on screen"
 again=$(sed -n 2p "$work/rings")
 gap=$((again - opened))
-[ "$gap" -ge 30 ] && [ "$gap" -le 65 ] || fail "the alarm rang again after $gap s, not about a minute"
+second=$(date -d "@$opened" +%-S)
+[ "$gap" -ge $((60 - second - 1)) ] && [ "$gap" -le $((65 - second + 3)) ] \
+    || fail "opened at second $second of its minute, the alarm rang again after $gap s"
 [ "$(notes_on_screen)" = 1 ] || fail "the second note opened before the help button"
 xwininfo -id "$first" 2>/dev/null | grep -q IsViewable || fail "the first note went away"
 shot repeated
