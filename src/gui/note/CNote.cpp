@@ -215,8 +215,7 @@ void CNote::OnInitDialog()
                                                                     : QStringLiteral("H':'mm")));
     m_delay->setDisplayFormat(PickerFormatToQt(QStringLiteral("H':'mm")));
 
-    setupMusicBlock();
-    setupWarningBlock();
+    setupBlocks();
     textRule();
     warningRule();
     openNote();
@@ -264,29 +263,21 @@ void CNote::setMusicTip()
         music->setToolTip(g_musicPath.empty() ? Q(LoadString(kIdsNoMusic)) : Q(g_musicPath));
 }
 
-void CNote::setupMusicBlock()
+void CNote::setupBlocks()
 {
-    if (auto split = SplitMusicBlock(g_currentNote.text)) {
-        g_musicPath = split->path;
-        g_currentNote.text = split->text;
-        setMusicTip();
-        if (MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
-            m_platform.shellOpen(g_musicPath);
-    } else {
-        g_musicPath.clear();
-        setMusicTip();
-    }
-}
-
-void CNote::setupWarningBlock()
-{
-    auto split = SplitWarningBlock(g_currentNote.text, g_currentNote.alarm);
-    if (!split)
-        return;
-    g_currentNote.alarm = split->alarm;
-    g_currentNote.text = split->text;
-    if (!split->sentence.empty()) {
-        m_platform.messageBox(split->sentence, IsEnglishResources() ? "Sablo : Warning" : "Sablo : Avertissement",
+    // Both blocks are searched in the hand-over text whether or not the window opens an
+    // existing note; the hand-over keeps the text and alarm without them, so that a later
+    // opening of the same hand-over finds no markers.
+    ShownNote shown = ShowNote(g_currentNote.text, g_currentNote.alarm);
+    g_currentNote.text = std::move(shown.text);
+    g_currentNote.alarm = shown.alarm;
+    g_musicPath = std::move(shown.musicPath);
+    setMusicTip();
+    if (!g_musicPath.empty() &&
+        MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
+        m_platform.shellOpen(g_musicPath);
+    if (!shown.sentence.empty()) {
+        m_platform.messageBox(shown.sentence, IsEnglishResources() ? "Sablo : Warning" : "Sablo : Avertissement",
                               MB_OK, this);
     }
 }

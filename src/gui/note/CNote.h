@@ -100,8 +100,9 @@ private:
     // Copies the selection (the whole text when none) to the clipboard; false when refused.
     bool SelectionToClipboard();
     void loadBitmaps();
-    void setupMusicBlock();
-    void setupWarningBlock();
+    // The music and advance-warning blocks of the hand-over text: the music starts, the
+    // warning sentence is shown, the hand-over keeps the text as the window shows it.
+    void setupBlocks();
     void openNote();
     void applyViewMode();
     void applyColours();

@@ -6,6 +6,7 @@
 #include "gui/note/RunNoteWindow.h"
 #include "gui/print/Printing.h"
 #include "gui/search/CRech.h"
+#include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
@@ -183,8 +184,10 @@ void CListeNotes::OnPrint()
 {
     if (g_noteWindowOpen)
         return;
-    const CAlarm note = selectedNote();
-    PrintNote(this, std::string(ListPrintTitle(note.m_text)), note.m_text, m_platform);
+    // The text as the note window shows it and prints it: the markers of its music and
+    // warning blocks are the program's, not the user's.
+    const std::string text = ShowNote(selectedNote().m_text, DateTime()).text;
+    PrintNote(this, std::string(ListPrintTitle(text)), text, m_platform);
 }
 
 void CListeNotes::OnSearch()
