@@ -8,7 +8,6 @@
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteKeyClaim.h"
-#include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
 #include "gui/widgets/BitmapButton.h"
@@ -28,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimeEdit>
@@ -315,60 +313,8 @@ void CNote::openNote()
 
 void CNote::placeAt(const NoteRect& rect)
 {
-    const QRect saved(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (saved.width() <= 0 || saved.height() <= 0)
-        return; // no usable place: the window keeps its template place
-    std::vector<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens())
-        screens.push_back(screen->availableGeometry());
-    m_place = PlaceOnScreens(saved, screens);
-    applyPlace();
-}
-
-void CNote::applyPlace()
-{
-    // The rectangle is the whole window, frame included. The frame's borders are
-    // known only once the window manager has framed the window, some time after
-    // the first show: until then the inside takes the whole size, and the place
-    // is given again when they become known.
-    if (m_placing)
-        return; // the move or the resize below sent an event that comes back here
-    m_placing = true;
-    const QRect place = m_place;
-    const QSize extra = frameGeometry().size() - size();
-    if (extra != QSize(0, 0) || testAttribute(Qt::WA_DontShowOnScreen) || (windowFlags() & Qt::FramelessWindowHint))
-        m_place = QRect();
-    move(place.topLeft());
-    resize(std::max(1, place.width() - extra.width()), std::max(1, place.height() - extra.height()));
-    m_placing = false;
-}
-
-void CNote::showEvent(QShowEvent* event)
-{
-    ResourceDialog::showEvent(event);
-    if (!m_place.isNull())
-        applyPlace();
-}
-
-bool CNote::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Paint:
-    case QEvent::WindowActivate:
-        // The first of these after the window manager framed the window gives the
-        // saved place again, the frame now counted.
-        if (!m_place.isNull() && isVisible() && frameGeometry().size() != size())
-            applyPlace();
-        break;
-    case QEvent::Hide:
-        m_place = QRect();
-        break;
-    default:
-        break;
-    }
-    return ResourceDialog::event(event);
+    // A rectangle without width or height is no place: the window keeps its template place.
+    setSavedPlace(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
 void CNote::applyViewMode()
@@ -577,7 +523,7 @@ bool CNote::SaveNote()
     note.m_text = text;
     note.m_alarm = DateTime(result.alarm.m_dt, DateTime::Valid);
     note.m_key = key;
-    const QRect frame = frameGeometry();
+    const QRect frame = savedPlace();
     note.m_rect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     note.m_typeCount = fields.count * 100 + std::max(0, in.type);
 

@@ -86,8 +86,6 @@ protected:
     void OnInitDialog();
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,7 +106,6 @@ private:
     void applyColours();
     void layoutText();
     void placeAt(const NoteRect& rect);
-    void applyPlace();
     void setTopmost(bool on);
     void setMusicTip();
     void spaceLabels();
@@ -122,8 +119,6 @@ private:
     NotesMap& m_notes;
     std::string m_key;
     std::shared_ptr<NoteKeyClaim> m_claim; // shared with the other windows of the same note
-    QRect m_place; // saved place still to apply: at the first show, again once the frame is known
-    bool m_placing = false;
     bool m_opened = false;
     bool m_openedExisting = false;
     bool m_inRule = false;
