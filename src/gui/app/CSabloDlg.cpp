@@ -19,6 +19,7 @@
 #include "notes/NotesTransaction.h"
 #include "notes/UnsavedNotes.h"
 #include "platform/Platform.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
 #include "res/ResourceModule.h"
@@ -48,6 +49,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
+    // The commands of a note's context menu, the alarm's messages and every other dialog
+    // open above a note kept on top, not hidden behind it, and none can be lost minimised.
+    ManageDialogWindows(this);
 }
 
 CSabloDlg::~CSabloDlg()

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/MonthCalendar.h"
 #include "gui/widgets/UpDownControl.h"
 #include "res/Strings.h"
@@ -325,13 +326,7 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
 void DialogBuilder::applyFrame(QDialog* dialog) const
 {
     const DialogTemplate& t = m_template;
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if (t.hasStyle("caption"))
-        flags |= Qt::WindowTitleHint;
-    else
-        flags |= Qt::FramelessWindowHint;
-    if (t.hasStyle("sysmenu"))
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = DialogWindowFlags(t.hasStyle("caption"), t.hasStyle("sysmenu"));
     if (t.hasStyle("minimizebox"))
         flags |= Qt::WindowMinimizeButtonHint;
     if (t.hasStyle("maximizebox"))

@@ -1,5 +1,6 @@
 #include "gui/widgets/ResourceDialog.h"
 
+#include "gui/widgets/DialogFrames.h"
 #include "notes/NotePlacement.h"
 #include "res/ResourceModule.h"
 
@@ -42,6 +43,27 @@ void ResourceDialog::build()
 {
     m_builder.applyFrame(this);
     m_controls = m_builder.buildControls(this);
+    fitTitle();
+}
+
+void ResourceDialog::fitTitle()
+{
+    // A narrow dialog would have its title cut by the window manager: it widens, its controls
+    // keeping their places in the middle of the room.
+    if (!m_builder.dialogTemplate().hasStyle("caption"))
+        return;
+    const int need = TitleRoomWidth(windowTitle());
+    const int extra = need - width();
+    if (extra <= 0)
+        return;
+    if (m_builder.dialogTemplate().hasStyle("resizable")) {
+        setMinimumWidth(need);
+        resize(need, height());
+        return;
+    }
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->x() + extra / 2, child->y());
+    setFixedSize(need, height());
 }
 
 void ResourceDialog::setSavedPlace(const QRect& frame)

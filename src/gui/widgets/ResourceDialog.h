@@ -46,6 +46,8 @@ protected:
 
 private:
     void build();
+    // Widens a dialog too narrow for its title.
+    void fitTitle();
     void applySavedPlace();
 
     DialogBuilder m_builder;
