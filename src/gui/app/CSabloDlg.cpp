@@ -1,5 +1,6 @@
 #include "gui/app/CSabloDlg.h"
 
+#include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "alarm/AlarmWatch.h"
@@ -268,10 +269,10 @@ void CSabloDlg::OnCommand(int id)
         break;
     }
     case ID_CALCULATOR:
-        m_platform.startCalculatorOnTop();
+        StartCalculator(m_platform, this);
         break;
     case ID_WEB_PAGE:
-        m_platform.shellOpen(LoadString(IDS_WEB_PAGE));
+        OpenWebPage(m_platform, LoadString(IDS_WEB_PAGE), this);
         break;
     case ID_COPY_MAIL:
         CopyRegistryValueToClipboard("email");
@@ -296,7 +297,7 @@ void CSabloDlg::OnCommand(int id)
         OpenNameDayWindow(m_platform, this);
         break;
     case ID_HELP:
-        m_platform.showHelp(0);
+        OpenHelpPage(m_platform, 0, this);
         break;
     case ID_QUIT:
         Quit();

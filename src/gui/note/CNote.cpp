@@ -1,5 +1,6 @@
 #include "gui/note/CNote.h"
 
+#include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "print/PrintingText.h"
@@ -715,7 +716,7 @@ void CNote::contextMenuEvent(QContextMenuEvent* event)
 void CNote::OnHelp()
 {
     setTopmost(false);
-    m_platform.showHelp(7);
+    OpenHelpPage(m_platform, 7, this);
     g_noteVisible = false;
     m_pin->setChecked(false);
     g_noteWindowOpen = false;

@@ -439,12 +439,15 @@ bool QtPlatform::shellOpen(const std::string& target)
     return openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
 }
 
-void QtPlatform::showHelp(int context)
+bool QtPlatform::showHelp(int context)
 {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(FindProgramFile(*this, "Sablo.html")));
+    const std::string page = FindProgramFile(*this, "Sablo.html");
+    if (!fileExists(page))
+        return false;
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
     if (context != 0)
         url.setFragment(QString::number(context));
-    openUrl(url);
+    return openUrl(url);
 }
 
 bool QtPlatform::startCalculatorOnTop()
