@@ -34,11 +34,19 @@ const char* const kControlIdProperty = "controlId";
 
 namespace {
 
-// A check box that answers a click anywhere on its rectangle, as the platform's own
-// check boxes do, not only on its mark and text.
+// A check box and a radio button that answer a click anywhere on their rectangle, as the
+// platform's own do, not only on their mark and text.
 class WholeCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class WholeRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -230,7 +238,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return picker;
     }
     case ControlKind::Radio:
-        return new QRadioButton(caption, host);
+        return new WholeRadioButton(caption, host);
     case ControlKind::CheckBox:
         return new WholeCheckBox(caption, host);
     case ControlKind::ListBox: {
