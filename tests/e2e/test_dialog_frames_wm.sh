@@ -27,15 +27,6 @@ check() {
     xdotool windowactivate --sync "$w" key Escape 2>/dev/null || xdotool key Escape
     wait_gone "$w" || fail "$name: Escape did not close it"
 }
-# menu DOWNS: a single click on the icon shows the menu; DOWNS times Down and Return pick an item.
-menu() {
-    click_window "$icon" 1
-    wait_menu >/dev/null || fail "no menu after a single click"
-    sleep 0.2
-    local keys=()
-    for _ in $(seq "$1"); do keys+=(Down); done
-    xdotool key "${keys[@]}" Return
-}
 run() {   # run LANGUAGE CONVERTER SEARCH CALENDAR PAUSE: the titles in that language
     "$work/Sablo" 2>>"$work/stderr" &
     pid=$!
@@ -43,16 +34,20 @@ run() {   # run LANGUAGE CONVERTER SEARCH CALENDAR PAUSE: the titles in that lan
     click_window "$icon" 3
     w=$(wait_message_box 50) || fail "$1: no message after a right click without notes"
     check "$1-no-note" "$w"
-    menu 7
+    # shellcheck disable=SC2046
+    choose_from_menu "$icon" $(downs 7)
     w=$(wait_window "$2" 50) || fail "$1: no converter"
     check "$1-converter" "$w"
-    menu 5
+    # shellcheck disable=SC2046
+    choose_from_menu "$icon" $(downs 5)
     w=$(wait_window "$3" 50) || fail "$1: no search"
     check "$1-search" "$w"
-    menu 8
+    # shellcheck disable=SC2046
+    choose_from_menu "$icon" $(downs 8)
     w=$(wait_window "$4" 50) || fail "$1: no calendar"
     check "$1-calendar" "$w"
-    menu 15
+    # shellcheck disable=SC2046
+    choose_from_menu "$icon" $(downs 15)
     w=$(wait_window "$5" 50) || fail "$1: no pause dialog"
     check "$1-pause" "$w"
     quit_through_menu "$icon"

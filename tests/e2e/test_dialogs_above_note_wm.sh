@@ -54,9 +54,8 @@ context() {
     xdotool mousemove $((X + WIDTH / 2 + 30)) $((Y + 10)) click 3
     wait_menu >/dev/null || fail "no context menu in the note"
     sleep 0.2
-    local keys=()
-    for _ in $(seq "$1"); do keys+=(Down); done
-    xdotool key "${keys[@]}" Return
+    # shellcheck disable=SC2046
+    xdotool key $(downs "$1")
 }
 
 # One note, due on 15 June 2035 (not due yet), for the print.

@@ -8,19 +8,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 e2e_begin missing_programs "$0" "$@"
 
-# menu_key KEY: a single click on the icon shows the menu; KEY picks an item by its letter.
-menu_key() {
-    click_window "$icon" 1
-    wait_menu >/dev/null || fail "no menu after a single click"
-    sleep 0.2
-    xdotool key "$1"
-}
 # tell NAME KEY: the menu item of KEY shows one message box captioned "Sablo" (what it says is
 # checked by the window tests, on the fake platform); Return closes it, and no second box
 # follows.
 tell() {
     local name=$1 key=$2 box
-    menu_key "$key"
+    choose_from_menu "$icon" "$key"
     box=$(wait_message_box 50) || fail "$name: no message"
     shot "$name"
     xdotool windowactivate --sync "$box" 2>/dev/null || true

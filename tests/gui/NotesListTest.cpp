@@ -129,6 +129,16 @@ protected:
     bool english() const { return GetParam(); }
     std::string folder() const { return m_dir.path().toStdString(); }
     std::string dataPath() const { return folder() + "/Sablo.dat"; }
+    // The texts of the data file, by key.
+    std::map<std::string, std::string> savedTexts() const
+    {
+        NotesMap saved;
+        EXPECT_TRUE(LoadNotesFile(dataPath(), saved).ok());
+        std::map<std::string, std::string> texts;
+        for (const auto& [key, note] : saved)
+            texts[key] = note.m_text;
+        return texts;
+    }
     std::string iniText() const
     {
         QFile f(QString::fromStdString(folder() + "/Sablo.ini"));
@@ -255,14 +265,6 @@ TEST_P(NotesListTest, EveryControlDoesItsJob)
         text->selectAll();
         QTest::keyClicks(text, "Garage: 9h");
         ClickAt(note->control(CNote::IDC_SAVE));
-    };
-    const auto savedTexts = [this] {
-        NotesMap saved;
-        EXPECT_TRUE(LoadNotesFile(dataPath(), saved).ok());
-        std::map<std::string, std::string> texts;
-        for (const auto& [key, note] : saved)
-            texts[key] = note.m_text;
-        return texts;
     };
     const std::map<std::string, std::string> untouched{
         {"260301000001", "Cinq mars"}, {"260301000002", "Premier mars/avril: payer" + MusicBlock("/home/marie/reveil.mp3")},
@@ -577,14 +579,6 @@ TEST_P(NotesListTest, SearchEveryControlDoesItsJob)
     };
     const auto key = [](Qt::Key k) { return [k](CRech& d) { QTest::keyClick(d.edit(), k); }; };
     std::vector<std::string> hits; // the notes holding "pain", in the map's order
-    const auto savedTexts = [this] {
-        NotesMap saved;
-        EXPECT_TRUE(LoadNotesFile(dataPath(), saved).ok());
-        std::map<std::string, std::string> texts;
-        for (const auto& [k, note] : saved)
-            texts[k] = note.m_text;
-        return texts;
-    };
     const std::map<std::string, std::string> untouched{
         {"260301000001", "Acheter du PAIN"}, {"260301000002", "pain au chocolat"}, {"260301000003", "Banque"}};
     const auto bothHitsInTurn = [&](const SearchOutcome& o) {
