@@ -112,8 +112,9 @@ public:
     // --- shell, help, other programs -----------------------------------------
     // "open" verb on a file, a web address or a mail link; an executable is started.
     virtual bool shellOpen(const std::string& target) = 0;
-    // Help file beside the program; context 0 = contents page.
-    virtual void showHelp(int context) = 0;
+    // Help file beside the program; context 0 = contents page. False when it cannot be
+    // shown (no help file, nothing to open it with).
+    virtual bool showHelp(int context) = 0;
     // Starts the desktop's calculator and keeps its windows on top. False when none.
     virtual bool startCalculatorOnTop() = 0;
 

@@ -93,6 +93,24 @@ quit_through_menu() {
     wait "$pid" || fail "exit status $?"
 }
 
+# choose_from_menu ICON KEY...: a single click on the icon shows the menu; the keys pick an
+# item (its letter, or Down as often as needed and Return).
+choose_from_menu() {
+    local icon=$1
+    shift
+    click_window "$icon" 1
+    wait_menu >/dev/null || fail "no menu after a single click"
+    sleep 0.2
+    xdotool key "$@"
+}
+
+# downs N: N times "Down" then "Return", for choose_from_menu and context menus.
+downs() {
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    echo "${keys[@]}" Return
+}
+
 # save_new_note ICON TEXT: a double click on the icon opens a note window; TEXT is typed
 # into it and saved with its first bitmap button (the disk).
 save_new_note() {

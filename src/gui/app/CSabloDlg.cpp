@@ -1,5 +1,6 @@
 #include "gui/app/CSabloDlg.h"
 
+#include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "alarm/AlarmWatch.h"
@@ -19,6 +20,7 @@
 #include "notes/NotesTransaction.h"
 #include "notes/UnsavedNotes.h"
 #include "platform/Platform.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
 #include "res/ResourceModule.h"
@@ -47,6 +49,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
+    // The commands of a note's context menu, the alarm's messages and every other dialog
+    // open above a note kept on top, not hidden behind it, and none can be lost minimised.
+    ManageDialogWindows(this);
 }
 
 CSabloDlg::~CSabloDlg()
@@ -263,10 +268,10 @@ void CSabloDlg::OnCommand(int id)
         break;
     }
     case ID_CALCULATOR:
-        m_platform.startCalculatorOnTop();
+        StartCalculator(m_platform, this);
         break;
     case ID_WEB_PAGE:
-        m_platform.shellOpen(LoadString(IDS_WEB_PAGE));
+        OpenWebPage(m_platform, LoadString(IDS_WEB_PAGE), this);
         break;
     case ID_COPY_MAIL:
         CopyRegistryValueToClipboard("email");
@@ -291,7 +296,7 @@ void CSabloDlg::OnCommand(int id)
         OpenNameDayWindow(m_platform, this);
         break;
     case ID_HELP:
-        m_platform.showHelp(0);
+        OpenHelpPage(m_platform, 0, this);
         break;
     case ID_QUIT:
         Quit();

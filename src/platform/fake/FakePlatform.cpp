@@ -1,5 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 
+#include "core/AppPaths.h"
+
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -325,9 +327,11 @@ bool FakePlatform::shellOpen(const std::string& target)
     return m_shellOpenResult;
 }
 
-void FakePlatform::showHelp(int context)
+bool FakePlatform::showHelp(int context)
 {
     calls.push_back(join({"showHelp", std::to_string(context)}));
+    // As on the desktop: the page must be there, and a browser to open it.
+    return fileExists(FindProgramFile(*this, "Sablo.html")) && m_shellOpenResult;
 }
 
 bool FakePlatform::startCalculatorOnTop()

@@ -132,6 +132,9 @@ public:
     void setRegistryValue(const std::string& value, const std::string& data); // creates the key
 
     // --- shell ------------------------------------------------------------------------
+    // False: nothing on the desktop opens addresses and files (no browser); shellOpen fails,
+    // and so does showHelp, which also fails when the help page "Sablo.html" is not where
+    // the program looks for it.
     void setShellOpenResult(bool ok) { m_shellOpenResult = ok; }
     void setCalculatorAvailable(bool ok) { m_calculatorAvailable = ok; }
 
@@ -175,7 +178,7 @@ public:
     bool moveFile(const std::string& from, const std::string& to) override;
     bool fileExists(const std::string& path) const override;
     bool shellOpen(const std::string& target) override;
-    void showHelp(int context) override;
+    bool showHelp(int context) override;
     bool startCalculatorOnTop() override;
     int setClipboardText(const std::string& text) override;
     std::optional<std::string> clipboardText() const override { return m_clipboard; }

@@ -6,16 +6,19 @@
 #include "platform/qt/CalculatorWindows.h"
 #include "platform/qt/RegistryFile.h"
 #include "platform/qt/TrayHoverFilter.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
@@ -106,6 +109,11 @@ int QtPlatform::messageBox(const std::string& text, const std::string& caption, 
 
     QWidget* parent = qobject_cast<QWidget*>(owner);
     QMessageBox box(icon, QString::fromUtf8(caption), QString::fromUtf8(text), set, parent);
+    // The buttons of a dialog only, and the width the window manager needs to show the caption.
+    box.setWindowFlags(DialogWindowFlags(true, true));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (!parent) // the program has no window of its own on screen: the box must not hide
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     switch (box.exec()) {
@@ -447,12 +455,15 @@ bool QtPlatform::shellOpen(const std::string& target)
     return openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
 }
 
-void QtPlatform::showHelp(int context)
+bool QtPlatform::showHelp(int context)
 {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(FindProgramFile(*this, "Sablo.html")));
+    const std::string page = FindProgramFile(*this, "Sablo.html");
+    if (!fileExists(page))
+        return false;
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
     if (context != 0)
         url.setFragment(QString::number(context));
-    openUrl(url);
+    return openUrl(url);
 }
 
 bool QtPlatform::startCalculatorOnTop()
