@@ -3,6 +3,7 @@
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/widgets/MonthCalendar.h"
+#include "gui/widgets/TimeField.h"
 #include "gui/widgets/UpDownControl.h"
 #include "res/Strings.h"
 
@@ -220,7 +221,8 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return picker;
     }
     case ControlKind::TimePicker: {
-        auto* picker = new QTimeEdit(QTime::currentTime(), host);
+        auto* picker = new TimeField(host);
+        picker->setTime(QTime::currentTime());
         if (const std::string* format = c.attribute("format"))
             picker->setDisplayFormat(PickerFormatToQt(Q(*format)));
         else
