@@ -9,6 +9,7 @@
 #include "gui/properties/CProprietes.h"
 #include "gui/properties/CTempsPartiel.h"
 #include "gui/widgets/BitmapButton.h"
+#include "platform/Cp1252.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
@@ -272,6 +273,30 @@ TEST_P(PropertySheetTest, BackupChoiceGreyedUnderTheSharedDataLocation)
         ClearProfileCache();
         EXPECT_TRUE(Ini().contains(QStringLiteral("Fichier=/data/mes notes.bak"))) << Ini().toStdString();
     }
+}
+
+TEST_P(PropertySheetTest, NamesOfAnOldSablo_iniAndLongNamesFitUnderTheirButtons)
+{
+    // Windows paths as the Windows program wrote them (Windows-1252, CR LF), and a long name.
+    const std::string longName = "/home/marie/Sons/le réveil de grand-mère qui sonne fort le matin.wav";
+    QFile ini(dir.path() + "/Sablo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Son]\r\nAlarme=C:\\WINDOWS\\Media\\tada.wav\r\nCarillon=" +
+              QByteArray::fromStdString(Utf8ToCp1252(longName).value()) + "\r\n[Backup]\r\nFichier=D:\\Copies\\Sablo.bak\r\n");
+    ini.close();
+    ClearProfileCache();
+    LoadSettings(platform);
+    auto sheet = Open();
+    auto* alarm = sheet->general()->control<QLabel>(CProprietes::IDC_ALARM_NAME);
+    auto* chime = sheet->general()->control<QLabel>(CProprietes::IDC_CHIME_NAME);
+    auto* backup = sheet->general()->control<QLabel>(CProprietes::IDC_BACKUP_NAME);
+    EXPECT_EQ(alarm->text(), QStringLiteral("tada"));
+    EXPECT_EQ(alarm->toolTip(), QStringLiteral("C:\\WINDOWS\\Media\\tada.wav"));
+    EXPECT_EQ(backup->text(), QStringLiteral("Sablo"));
+    // The long name ends in "…" within its field; the whole path is its tip.
+    EXPECT_TRUE(chime->text().contains(QChar(0x2026))) << chime->text().toStdString();
+    EXPECT_LE(chime->fontMetrics().horizontalAdvance(chime->text()), chime->contentsRect().width());
+    EXPECT_EQ(chime->toolTip(), QString::fromStdString(longName));
 }
 
 TEST_P(PropertySheetTest, PlayButtonsPlayTheChosenSoundsBlocking)
@@ -717,6 +742,25 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheGeneralPage)
     for (const ControlTemplate& c : FindDialog(P::IDD)->controls)
         if (c.id != -1 && c.kind != ControlKind::Label)
             EXPECT_TRUE(worked.count(c.id)) << "control " << c.id << " has no row";
+}
+
+TEST_P(PropertySheetEffectTest, AStartAtLoginEntryThatCannotBeWrittenIsTold)
+{
+    // A file where the autostart folder should be.
+    QFile blocker(dir.path() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto sheet = Open();
+    auto* box = sheet->general()->control<QCheckBox>(CProprietes::IDC_AUTOSTART);
+    ClickWhereDrawn(box);
+    ClickWhereDrawn(sheet->applyButton());
+    ASSERT_EQ(platform.messages().size(), 1u);
+    const FakePlatform::Message& m = platform.messages()[0];
+    EXPECT_EQ(m.text.rfind(FormatString(61734, AutostartEntryPath(platform)), 0), 0u) << m.text;
+    EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(m.owner, sheet->general());
+    EXPECT_FALSE(box->isChecked()) << "the box shows that Sablo will not start at login";
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 TEST_P(PropertySheetEffectTest, TheSheetsButtonsAndKeys)
