@@ -892,9 +892,10 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
              EXPECT_FALSE(s.applyButton()->isEnabled()) << "it does nothing";
          }},
     };
-    if (!english) {
-        // The name-day page is there for a French user only.
-        rows.push_back({"Option fêtes active chaque jour à", nullptr,
+    {
+        // The name-day page is there for a French user, in the words of the module in use.
+        const auto frenchUser = [&] { platform.setUserLocaleName("fr_FR.UTF-8"); };
+        rows.push_back({"Option fêtes active chaque jour à", frenchUser,
                         onTab(4,
                               [](CMyPropertySheet& s) {
                                   ClickWhereDrawn(s.nameDays()->control(CFetes::IDC_OPTION));
@@ -905,7 +906,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             EXPECT_EQ(Stored(SettingId::FetesActives), 1);
                             EXPECT_EQ(g_fetesActives, 0) << "at the next start";
                         }});
-        rows.push_back({"the time of the name day, typed", nullptr,
+        rows.push_back({"the time of the name day, typed", frenchUser,
                         onTab(4,
                               [](CMyPropertySheet& s) {
                                   TypeWhereDrawn(qobject_cast<QTimeEdit*>(s.nameDays()->control(CFetes::IDC_TIME)),
@@ -917,7 +918,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             // 07:45 on 1 January 1970 in Paris is 06:45 UTC.
                             EXPECT_EQ(Stored(SettingId::HeureFete), 24300);
                         }});
-        rows.push_back({"Fête du jour", nullptr,
+        rows.push_back({"Fête du jour", frenchUser,
                         onTab(4,
                               [&](CMyPropertySheet& s) {
                                   bool shown = false, pageHidden = false;
