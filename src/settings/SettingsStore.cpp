@@ -70,12 +70,38 @@ bool IsFrenchLocaleName(const std::string& localeName)
     return equalsAsciiNoCase(language, "fr") || equalsAsciiNoCase(language, "french");
 }
 
+namespace {
+
+// A path that Windows wrote (an old Sablo.ini): no '/', and a drive ("C:") or a backslash.
+bool IsWindowsPath(std::string_view path)
+{
+    if (path.find('/') != std::string_view::npos) return false;
+    const bool drive = path.size() >= 2 && path[1] == ':' &&
+                       ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return drive || path.find('\\') != std::string_view::npos;
+}
+
+} // namespace
+
 std::string FileTitle(const std::string& path)
 {
+    if (IsWindowsPath(path)) {
+        // Windows showed such a file's title without its extension.
+        std::string name = ChosenFileName(path);
+        return name.empty() ? path : name;
+    }
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return path;
     if (slash + 1 == path.size()) return path;
     return path.substr(slash + 1);
+}
+
+std::string ChosenFileName(const std::string& path)
+{
+    const std::size_t folder = path.find_last_of(IsWindowsPath(path) ? ":\\" : "/");
+    std::string name = folder == std::string::npos ? path : path.substr(folder + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+    return name;
 }
 
 bool SharedDataLocation(const Platform& p)

@@ -33,9 +33,15 @@ int ReadSettingInt(const Platform& platform, SettingId id);
 // "en_US.UTF-8", "" and "frr_DE" (North Frisian) are not.
 bool IsFrenchLocaleName(const std::string& localeName);
 
-// Display name of a file: its name without the folder, extension kept. When
-// there is no name (empty path, or a path ending with '/'), the stored text.
+// Display name of a file read from the settings: its name without the folder, extension
+// kept. When there is no name (empty path, or a path ending with '/'), the stored text.
+// A Windows path of an old Sablo.ini ("C:\WINDOWS\Media\tada.wav": no '/', a drive or
+// backslashes) shows as Windows showed it: "tada".
 std::string FileTitle(const std::string& path);
+
+// Display name of a file just chosen: its name without the folder, cut before its last
+// '.' (a name without a dot is kept whole). Backslashes separate a Windows path's folders.
+std::string ChosenFileName(const std::string& path);
 
 // Shared data location: the upper-cased login name begins with "DORED", or
 // [Multi] X in Sablo.ini reads non-zero. The file is read at each call.

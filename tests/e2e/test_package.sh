@@ -30,11 +30,13 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/Sablo usr/bin/sablo-notes \
          usr/share/sablo/res.dll usr/share/sablo/Fetes.dat "usr/share/sablo/Fériés.dat" \
          usr/share/sablo/Sablo.html usr/share/sablo/Alarme.wav usr/share/sablo/Carillon.wav \
-         usr/share/applications/fr.vantor.Sablo.desktop etc/xdg/autostart/fr.vantor.Sablo.desktop \
+         usr/share/applications/fr.vantor.Sablo.desktop \
          usr/share/icons/hicolor/scalable/apps/fr.vantor.Sablo.svg \
          usr/share/metainfo/fr.vantor.Sablo.metainfo.xml usr/share/man/man1/sablo-notes.1; do
     [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
+# Start at login is the user's choice (the properties): the package starts nothing by itself.
+[ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs a start-at-login entry: $(ls -R "$root/etc/xdg/autostart")"
 cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"
 "$root/usr/bin/sablo-notes" --help | grep -q '^Exit status' || fail "sablo-notes --help is not complete"
 (cd "$root" && find . | sort) > "$work/before"

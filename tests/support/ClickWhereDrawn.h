@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -18,4 +21,23 @@ inline void ClickWhereDrawn(QWidget* w, Qt::MouseButton button = Qt::LeftButton)
     QWidget* hit = top->childAt(at);
     ASSERT_TRUE(hit == w || w->isAncestorOf(hit)) << "covered by " << (hit ? hit->metaObject()->className() : "nothing");
     QTest::mouseClick(hit, button, Qt::NoModifier, hit->mapFrom(top, at));
+}
+
+// Types into a date or time field as a user does: a click where its first part (the hours of
+// a time) is drawn, then the keys.
+inline void TypeWhereDrawn(QDateTimeEdit* field, const QString& keys)
+{
+    ASSERT_TRUE(field && field->isVisible());
+    auto* line = field->findChild<QLineEdit*>();
+    ASSERT_TRUE(line);
+    // Inside the first character of the text: QLineEdit draws it 2 pixels into its contents.
+    const QPoint inLine(line->contentsRect().left() + line->textMargins().left() + 2 +
+                            line->fontMetrics().horizontalAdvance(line->text().left(1)) / 2,
+                        line->height() / 2);
+    QWidget* top = field->window();
+    const QPoint at = line->mapTo(top, inLine);
+    ASSERT_EQ(top->childAt(at), line) << "the field is covered where its text begins";
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, inLine);
+    // The keyboard types into whatever has the focus after the click.
+    QTest::keyClicks(QApplication::focusWidget(), keys);
 }
