@@ -43,7 +43,6 @@ constexpr int kIdsNoMusic = 32871;
 constexpr int kIdsIntRange = 61714;
 constexpr int kIdsInteger = 61712;
 constexpr int kIdsPositive = 61719;
-constexpr int kMaxCount = 10000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -208,8 +207,8 @@ void CNote::OnInitDialog()
     loadBitmaps();
     m_pin->setChecked(g_noteVisible);
 
-    m_countSpin->setRange(0, kMaxCount);
-    m_warnSpin->setRange(0, kMaxCount);
+    m_countSpin->setRange(0, kMaxNoteCount);
+    m_warnSpin->setRange(0, kMaxNoteCount);
 
     m_time->setDisplayFormat(PickerFormatToQt(IsEnglishResources() ? QStringLiteral("h':'mm' 'tt")
                                                                     : QStringLiteral("H':'mm")));
@@ -497,16 +496,16 @@ bool CNote::readFields(Fields& fields, bool tell)
         edit->selectAll();
         return false;
     };
-    const std::string range = FormatString(kIdsIntRange, "0", std::to_string(kMaxCount));
+    const std::string range = FormatString(kIdsIntRange, "0", std::to_string(kMaxNoteCount));
     const auto count = EditNumber(m_count);
     if (!count)
         return fail(m_count, LoadString(kIdsPositive));
-    if (*count < 0 || *count > kMaxCount)
+    if (*count < 0 || *count > kMaxNoteCount)
         return fail(m_count, range);
     const auto amount = EditNumber(m_warnAmount);
     if (!amount)
         return fail(m_warnAmount, LoadString(kIdsInteger));
-    if (*amount < 0 || *amount > kMaxCount)
+    if (*amount < 0 || *amount > kMaxNoteCount)
         return fail(m_warnAmount, range);
     fields.count = static_cast<int>(*count);
     fields.warningAmount = static_cast<int>(*amount);
