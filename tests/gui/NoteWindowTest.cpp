@@ -383,18 +383,48 @@ TEST_F(NoteWindowTest, TwoNewNotesSavedInTheSameSecondBothKeep)
 
 TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
 {
-    // The data file's folder is missing: refused before anything is read.
-    m_platform.setProgramPath(folder() + "/absent/Sablo");
-    Run r = run([](CNote& note) {
-        QTest::keyClicks(note.control(CNote::IDC_TEXT), "Ne pas perdre");
-        ClickControl(note, CNote::IDC_SAVE);
-        EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "Ne pas perdre");
-    });
-    EXPECT_TRUE(r.leftOpen);
-    ASSERT_EQ(m_platform.messages().size(), 1u);
-    EXPECT_EQ(m_platform.messages()[0].text, "Pb on disk ?");
-    EXPECT_EQ(m_platform.messages()[0].caption, "Sablo");
-    EXPECT_TRUE(m_notes.empty());
+    // The data file's folder is missing, or refuses new files (a read-only home): refused
+    // before anything is read, saying where and why, in the language of the resources.
+    const struct {
+        const char* what;
+        const char* folder; // under the test's folder
+        int createError;    // of the writer's "create"
+        const char* french;
+        const char* english;
+    } cases[] = {
+        {"missing folder", "/absent", 0, "%1 est introuvable.", "%1 was not found."},
+        {"read-only folder", "", EROFS, "L'accès à %1 a été refusé. Le disque est en lecture seule.",
+         "Access to %1 was denied. The disk is read-only."},
+    };
+    static int createError = 0;
+    for (const bool english : {false, true}) {
+        if (english) {
+            ASSERT_TRUE(LoadResourceLibrary(std::string(SABLO_BIN_DIR) + "/en/res.dll"));
+        }
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (english ? " (English)" : ""));
+            m_platform.forgetMessages();
+            m_platform.setProgramPath(folder() + c.folder + "/Sablo");
+            createError = c.createError;
+            SetFileWriteFaultHook([](const char* call) { return std::string(call) == "create" ? createError : 0; });
+            const Run r = run([](CNote& note) {
+                QTest::keyClicks(note.control(CNote::IDC_TEXT), "Ne pas perdre");
+                ClickControl(note, CNote::IDC_SAVE);
+                EXPECT_EQ(note.control<QPlainTextEdit>(CNote::IDC_TEXT)->toPlainText(), "Ne pas perdre");
+            });
+            SetFileWriteFaultHook(nullptr);
+            EXPECT_TRUE(r.leftOpen);
+            ASSERT_EQ(m_platform.messages().size(), 1u);
+            std::string reason = english ? c.english : c.french;
+            reason.replace(reason.find("%1"), 2, folder() + c.folder);
+            EXPECT_EQ(m_platform.messages()[0].text, "Pb on disk ?\n\n" + reason);
+            EXPECT_EQ(m_platform.messages()[0].caption, "Sablo");
+            EXPECT_TRUE(m_notes.empty());
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(dataPath())));
+        }
+    }
+    ResetResourceModule();
+    m_platform.forgetMessages();
 
     // The write itself fails: the old record stays in map and file, and the
     // window keeps the note's key for the next save, which then replaces it.
@@ -402,12 +432,12 @@ TEST_F(NoteWindowTest, SaveThatCannotWriteKeepsTheWindowAndTheMap)
     const CAlarm stored = SampleNote();
     store(stored);
     SetFileWriteFaultHook([](const char* call) { return std::string(call) == "rename" ? 28 : 0; });
-    r = run([&](CNote& note) {
+    const Run r = run([&](CNote& note) {
         QTest::keyClicks(note.control(CNote::IDC_TEXT), "modifie ");
         ClickControl(note, CNote::IDC_SAVE);
         EXPECT_EQ(note.noteText(), "modifie Rendez-vous\r\nchez le dentiste");
-        ASSERT_EQ(m_platform.messages().size(), 2u);
-        EXPECT_EQ(m_platform.messages()[1].text,
+        ASSERT_EQ(m_platform.messages().size(), 1u);
+        EXPECT_EQ(m_platform.messages()[0].text,
                   "Pb on disk ?\n\nDisque plein pendant l'accès à " + dataPath() + ".");
         ASSERT_EQ(m_notes.size(), 1u);
         EXPECT_EQ(*m_notes.find(stored.m_key), stored);

@@ -104,6 +104,68 @@ TEST_F(AtomicFileDisk, EachFailingCallLeavesTheOldFileAndNoTemporary)
     }
 }
 
+// The trial of a save says what the save itself would meet, names what refused, and leaves
+// the folder as it was.
+TEST_F(AtomicFileDisk, ProbeAgreesWithTheSaveAndLeavesNothing)
+{
+    const struct Case {
+        const char* what;
+        bool exists;          // the file is there
+        const char* under;    // the file lies in this missing folder under dir ("": in dir)
+        Fault faults[3];
+        FileWriteResult::Status status;
+        int err;
+        const char* refused;  // "file", "folder" (the file's folder) or "dir" (the test's folder)
+        bool likeTheSave;     // the save, with the same faults, succeeds or fails the same way
+    } cases[] = {
+        {"writable, file there", true, "", {}, FileWriteResult::Ok, 0, "", true},
+        {"writable, new file", false, "", {}, FileWriteResult::Ok, 0, "", true},
+        {"read-only folder, new file", false, "", {{"create", EROFS}, {"open-in-place", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "folder", true},
+        {"folder refuses new files, file rewritten in place", true, "", {{"create", EACCES}},
+         FileWriteResult::Ok, 0, "", true},
+        {"folder and file refuse", true, "", {{"create", EACCES}, {"open-in-place", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "file", true},
+        {"full disk at the write", true, "", {{"write", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC, "folder", true},
+        {"full disk at the creation", true, "", {{"create", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC, "folder",
+         true},
+        {"device error at the flush", true, "", {{"fsync", EIO}}, FileWriteResult::WriteFailed, EIO, "folder", true},
+        {"missing folder that can be made", false, "absent", {}, FileWriteResult::CannotOpen, ENOENT, "folder", true},
+        {"missing folder that cannot be made", false, "absent/deeper", {{"create", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "dir", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = *c.under ? dir / c.under : dir;
+        const fs::path target = folder / "Sablo.dat";
+        fs::remove(file);
+        if (c.exists)
+            write(target, "old");
+        const std::set<std::string> before = names();
+        g_faults = c.faults;
+        SetFileWriteFaultHook(failListedCall);
+        std::string refused = "unchanged";
+        const FileWriteResult probe = ProbeFileWrite(target.string(), &refused);
+        EXPECT_EQ(probe.status, c.status) << probe.detail;
+        EXPECT_EQ(probe.error, c.err) << probe.detail;
+        const std::string named = std::string(c.refused) == "file" ? target.string()
+            : std::string(c.refused) == "folder"                   ? folder.string()
+            : std::string(c.refused) == "dir"                      ? dir.string()
+                                                                   : "unchanged";
+        EXPECT_EQ(refused, named);
+        EXPECT_EQ(names(), before) << "the trial leaves nothing";
+        if (c.exists) {
+            EXPECT_EQ(read(target), "old");
+        }
+        if (c.likeTheSave) {
+            const FileWriteResult save = WriteFileAtomically(target.string(), "new");
+            EXPECT_EQ(save.ok(), probe.ok()) << save.detail;
+            EXPECT_EQ(save.error, probe.error) << save.detail;
+        }
+        SetFileWriteFaultHook(nullptr);
+    }
+}
+
 TEST_F(AtomicFileDisk, KeepsPermissionsAndGoesThroughSymbolicLinks)
 {
     const mode_t oldUmask = ::umask(022);

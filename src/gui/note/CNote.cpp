@@ -543,8 +543,8 @@ bool CNote::SaveNote()
         }
         return false; // the window stays open with the text as typed
     }
-    if (!DataFileWritable(NotesDataPath(m_platform))) {
-        ShowDiskProblem(m_platform, this);
+    if (const std::string problem = DataFileWriteProblem(NotesDataPath(m_platform)); !problem.empty()) {
+        ShowDiskProblem(m_platform, this, problem);
         return false; // the window stays open with the edits in it
     }
     Fields fields;
