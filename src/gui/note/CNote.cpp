@@ -681,8 +681,15 @@ void CNote::OnCopy()
 
 void CNote::OnPaste()
 {
-    if (const auto clip = m_platform.clipboardText())
-        m_text->insertPlainText(ToEditText(*clip));
+    const auto clip = m_platform.clipboardText();
+    if (!clip)
+        return;
+    // A step of its own: Undo takes back the paste alone, not the typing before it (which
+    // would empty the text and disable Undo, the typed text then lost to the button).
+    QTextCursor step = m_text->textCursor();
+    step.beginEditBlock();
+    m_text->insertPlainText(ToEditText(*clip));
+    step.endEditBlock();
 }
 
 void CNote::OnUndo()
