@@ -43,11 +43,20 @@ std::string NotesDataPath(const Platform& platform)
     return ComputeDataPaths(platform, SharedDataLocation(platform)).data;
 }
 
-std::string DataFileWriteProblem(const std::string& path)
+namespace {
+
+std::string WriteProblem(const std::string& path, bool createFolder)
 {
     std::string refused;
-    const WriteResult probe = ProbeFileWrite(path, &refused);
+    const WriteResult probe = ProbeFileWrite(path, &refused, createFolder);
     return probe.ok() ? std::string() : FileErrorMessage(probe.error, refused, probe.detail);
+}
+
+} // namespace
+
+std::string DataFileWriteProblem(const std::string& path)
+{
+    return WriteProblem(path, false);
 }
 
 std::string DataFolderProblemAtStart(const Platform& platform)
@@ -60,7 +69,9 @@ std::string DataFolderProblemAtStart(const Platform& platform)
     std::error_code ec;
     if (shared && !std::filesystem::exists(folder, ec))
         return {};
-    const std::string reason = DataFileWriteProblem(path);
+    // An installed program makes its data folder at start: one it could not make says why.
+    const bool made = !shared && !InstalledShareDir(platform.programPath()).empty();
+    const std::string reason = WriteProblem(path, made);
     if (reason.empty())
         return {};
     if (IsEnglishResources())

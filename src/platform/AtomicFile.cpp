@@ -249,7 +249,7 @@ int createTemp(const std::string& target, mode_t mode, std::string& temp)
 
 } // namespace
 
-FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused)
+FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused, bool createFolder)
 {
     const std::string target = linkTarget(path);
     const std::string folder = folderOf(target);
@@ -260,9 +260,9 @@ FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused)
     };
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) {
-        if (errno != ENOENT)
+        if (errno != ENOENT || !createFolder)
             return fail(FileWriteResult::CannotOpen, errno, folder);
-        // Missing: could it be made? The nearest folder that exists must take a new one.
+        // The save makes it: the nearest folder that exists must take a new one.
         std::string above = folder;
         do {
             above = folderOf(above);
@@ -270,7 +270,7 @@ FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused)
         int err = injectedFault("create");
         if (!err && ::access(above.c_str(), W_OK | X_OK) != 0)
             err = errno;
-        return err ? fail(FileWriteResult::CannotOpen, err, above) : fail(FileWriteResult::CannotOpen, ENOENT, folder);
+        return err ? fail(FileWriteResult::CannotOpen, err, above) : FileWriteResult{};
     }
     if (!S_ISDIR(st.st_mode))
         return fail(FileWriteResult::CannotOpen, ENOTDIR, folder);

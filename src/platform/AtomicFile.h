@@ -77,9 +77,10 @@ FileWriteResult WriteFileAtomically(const std::string& path, std::string_view by
 // refuses new files, whether path opens for writing (the save would rewrite it in place).
 // Fails as the save would (a folder or file that refuses: CannotOpen; a full disk:
 // WriteFailed), with refused (when given) set to what refused: path, its folder, or the
-// nearest existing folder above a missing one. A missing folder fails with ENOENT when it
-// could be made, else with the reason it cannot be (making it counts as the call "create").
-FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused = nullptr);
+// nearest existing folder above a missing one. A missing folder fails with ENOENT, unless
+// the save makes it (createFolder, as in AtomicWriteOptions): then it fails only when the
+// nearest existing folder above takes no new folder (that counts as the call "create").
+FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused = nullptr, bool createFolder = false);
 
 // Fault injection for tests: when set, called before the writer's system calls
 // with their name ("create", "write", "fsync", "rename", "open-in-place"); a

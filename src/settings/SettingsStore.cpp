@@ -6,7 +6,6 @@
 #include "platform/Profile.h"
 #include "res/Strings.h"
 
-#include <cerrno>
 #include <charconv>
 #include <filesystem>
 
@@ -100,8 +99,9 @@ std::string SettingsFolderProblemAtStart(const Platform& p)
     const std::string ini = ProfilePath(p, kSettingsFile);
     const std::string folder = FolderOfFile(ini);
     std::string refused;
-    const FileWriteResult probe = ProbeFileWrite(ini, &refused);
-    if (probe.ok() || (probe.error == ENOENT && refused == folder))
+    // Sablo.ini's writer makes the folder.
+    const FileWriteResult probe = ProbeFileWrite(ini, &refused, true);
+    if (probe.ok())
         return {};
     const std::string reason = FileErrorMessage(probe.error, refused, probe.detail);
     if (IsEnglishResources())

@@ -24,8 +24,8 @@ bool WriteSetting(const Platform& platform, SettingId id, int value);
 bool WriteSetting(const Platform& platform, SettingId id, const std::string& value);
 
 // Said once at start when the settings cannot be saved in their folder (Sablo.ini and the
-// registry file): the folder, the reason and what it means; empty when they can, and when
-// the folder is missing but can be made (the first write makes it).
+// registry file): the folder, the reason and what it means; empty when they can (a missing
+// folder that can be made counts: the first write makes it).
 std::string SettingsFolderProblemAtStart(const Platform& platform);
 
 // After a window's OK or Apply wrote settings: when one of the files could not be written,

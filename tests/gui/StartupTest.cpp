@@ -585,13 +585,16 @@ TEST_F(Startup, FoldersThatCannotBeWrittenAreNamedOnceAtStart)
         const char* call;   // the writer's call that fails, with error
         int error;
         bool blockSettings; // the settings folder would lie under a plain file: it cannot be made
+        bool installedBlocked; // an installed program whose data folder would lie under a plain file
         Reason data, settings;
     } cases[] = {
-        {"read-only home", false, "create", EROFS, false, readOnly, readOnly},
-        {"full disk", true, "write", ENOSPC, false, full, full},
-        {"folders refuse new files, the files are rewritten in place", true, "create", EACCES, false, none, none},
-        {"settings folder cannot be made", true, nullptr, 0, true, none, cannotBeMade},
-        {"everything writable", false, nullptr, 0, false, none, none},
+        {"read-only home", false, "create", EROFS, false, false, readOnly, readOnly},
+        {"full disk", true, "write", ENOSPC, false, false, full, full},
+        {"folders refuse new files, the files are rewritten in place", true, "create", EACCES, false, false, none,
+         none},
+        {"settings folder cannot be made", true, nullptr, 0, true, false, none, cannotBeMade},
+        {"installed, data folder cannot be made", false, nullptr, 0, false, true, cannotBeMade, none},
+        {"everything writable", false, nullptr, 0, false, false, none, none},
     };
     for (const bool english : {false, true}) {
         for (const Case& c : cases) {
@@ -607,6 +610,17 @@ TEST_F(Startup, FoldersThatCannotBeWrittenAreNamedOnceAtStart)
                 config = dir / "blocked" / "sablo";
                 platform.setWindowsDir(config.string());
             }
+            fs::path notesFolder = dir / "prog";
+            if (c.installedBlocked) {
+                fs::create_directories(dir / "usr" / "bin");
+                fs::create_directories(dir / "usr" / "share" / "sablo");
+                platform.setProgramPath((dir / "usr" / "bin" / "Sablo").string());
+                if (english)
+                    fs::copy_file(prog("res.dll"), dir / "usr" / "bin" / "res.dll");
+                writeFile(dir / "data", "a file where a folder should be");
+                notesFolder = dir / "data" / "sablo";
+                platform.setUserDataDir(notesFolder.string());
+            }
             if (c.files) {
                 writeFile(prog("Sablo.dat"), twoNotes());
                 if (!c.blockSettings)
@@ -618,7 +632,7 @@ TEST_F(Startup, FoldersThatCannotBeWrittenAreNamedOnceAtStart)
             runApp();
             SetFileWriteFaultHook(nullptr);
 
-            const std::string notes = (dir / "prog").string(), settings = config.string();
+            const std::string notes = notesFolder.string(), settings = config.string();
             std::string expected;
             if (const char* reason = english ? c.data.english : c.data.french)
                 expected = english ? "Notes cannot be saved in the folder " + notes + ":\n" + WithPath(reason, notes) +

@@ -112,26 +112,30 @@ TEST_F(AtomicFileDisk, ProbeAgreesWithTheSaveAndLeavesNothing)
         const char* what;
         bool exists;          // the file is there
         const char* under;    // the file lies in this missing folder under dir ("": in dir)
+        bool createFolder;    // the save makes missing folders
         Fault faults[3];
         FileWriteResult::Status status;
         int err;
         const char* refused;  // "file", "folder" (the file's folder) or "dir" (the test's folder)
         bool likeTheSave;     // the save, with the same faults, succeeds or fails the same way
     } cases[] = {
-        {"writable, file there", true, "", {}, FileWriteResult::Ok, 0, "", true},
-        {"writable, new file", false, "", {}, FileWriteResult::Ok, 0, "", true},
-        {"read-only folder, new file", false, "", {{"create", EROFS}, {"open-in-place", EROFS}},
+        {"writable, file there", true, "", false, {}, FileWriteResult::Ok, 0, "", true},
+        {"writable, new file", false, "", false, {}, FileWriteResult::Ok, 0, "", true},
+        {"read-only folder, new file", false, "", false, {{"create", EROFS}, {"open-in-place", EROFS}},
          FileWriteResult::CannotOpen, EROFS, "folder", true},
-        {"folder refuses new files, file rewritten in place", true, "", {{"create", EACCES}},
+        {"folder refuses new files, file rewritten in place", true, "", false, {{"create", EACCES}},
          FileWriteResult::Ok, 0, "", true},
-        {"folder and file refuse", true, "", {{"create", EACCES}, {"open-in-place", EROFS}},
+        {"folder and file refuse", true, "", false, {{"create", EACCES}, {"open-in-place", EROFS}},
          FileWriteResult::CannotOpen, EROFS, "file", true},
-        {"full disk at the write", true, "", {{"write", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC, "folder", true},
-        {"full disk at the creation", true, "", {{"create", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC, "folder",
+        {"full disk at the write", true, "", false, {{"write", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC,
+         "folder", true},
+        {"full disk at the creation", true, "", false, {{"create", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC,
+         "folder", true},
+        {"device error at the flush", true, "", false, {{"fsync", EIO}}, FileWriteResult::WriteFailed, EIO, "folder",
          true},
-        {"device error at the flush", true, "", {{"fsync", EIO}}, FileWriteResult::WriteFailed, EIO, "folder", true},
-        {"missing folder that can be made", false, "absent", {}, FileWriteResult::CannotOpen, ENOENT, "folder", true},
-        {"missing folder that cannot be made", false, "absent/deeper", {{"create", EROFS}},
+        {"missing folder", false, "absent", false, {}, FileWriteResult::CannotOpen, ENOENT, "folder", true},
+        {"missing folder the save makes", false, "absent/deeper", true, {}, FileWriteResult::Ok, 0, "", true},
+        {"missing folder the save would make in a read-only one", false, "absent/deeper", true, {{"create", EROFS}},
          FileWriteResult::CannotOpen, EROFS, "dir", false},
     };
     for (const Case& c : cases) {
@@ -139,13 +143,14 @@ TEST_F(AtomicFileDisk, ProbeAgreesWithTheSaveAndLeavesNothing)
         const fs::path folder = *c.under ? dir / c.under : dir;
         const fs::path target = folder / "Sablo.dat";
         fs::remove(file);
+        fs::remove_all(dir / "absent");
         if (c.exists)
             write(target, "old");
         const std::set<std::string> before = names();
         g_faults = c.faults;
         SetFileWriteFaultHook(failListedCall);
         std::string refused = "unchanged";
-        const FileWriteResult probe = ProbeFileWrite(target.string(), &refused);
+        const FileWriteResult probe = ProbeFileWrite(target.string(), &refused, c.createFolder);
         EXPECT_EQ(probe.status, c.status) << probe.detail;
         EXPECT_EQ(probe.error, c.err) << probe.detail;
         const std::string named = std::string(c.refused) == "file" ? target.string()
@@ -158,7 +163,7 @@ TEST_F(AtomicFileDisk, ProbeAgreesWithTheSaveAndLeavesNothing)
             EXPECT_EQ(read(target), "old");
         }
         if (c.likeTheSave) {
-            const FileWriteResult save = WriteFileAtomically(target.string(), "new");
+            const FileWriteResult save = WriteFileAtomically(target.string(), "new", {.createFolder = c.createFolder});
             EXPECT_EQ(save.ok(), probe.ok()) << save.detail;
             EXPECT_EQ(save.error, probe.error) << save.detail;
         }
