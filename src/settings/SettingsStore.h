@@ -9,6 +9,7 @@
 #include <string>
 
 class Platform;
+class QObject;
 
 inline constexpr const char* kSettingsFile = "Sablo.ini";
 
@@ -21,6 +22,16 @@ void LoadSettings(const Platform& platform);
 // caller decides when its change takes effect. False when the file could not be written.
 bool WriteSetting(const Platform& platform, SettingId id, int value);
 bool WriteSetting(const Platform& platform, SettingId id, const std::string& value);
+
+// Said once at start when the settings cannot be saved in their folder (Sablo.ini and the
+// registry file): the folder, the reason and what it means; empty when they can (a missing
+// folder that can be made counts: the first write makes it).
+std::string SettingsFolderProblemAtStart(const Platform& platform);
+
+// After a window's OK or Apply wrote settings: when one of the files could not be written,
+// says which folder and why (a message box owned by owner). Forget earlier failures first
+// with TakeSettingsWriteFailure(). True when something was said.
+bool TellSettingsNotSaved(Platform& platform, QObject* owner);
 
 // The key as the file holds it now (the text default when missing); for the keys read
 // afresh at each use.

@@ -8,6 +8,7 @@
 #include "gui/properties/CProprietes.h"
 #include "gui/properties/CTempsPartiel.h"
 #include "platform/Platform.h"
+#include "platform/Profile.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
@@ -129,11 +130,13 @@ bool CMyPropertySheet::ApplyPages()
 {
     if (!CheckCurrentPage())
         return false;
+    TakeSettingsWriteFailure(); // an earlier one was someone else's to tell
     for (CPropertyPage* page : m_pages)
         if (page->wasShown())
             page->OnApply();
     if (m_fetes)
         m_fetes->OnApply();
+    TellSettingsNotSaved(m_platform, this);
     m_apply->setEnabled(false);
     emit Applied();
     return true;
