@@ -16,7 +16,8 @@
 
 #include "browse/Holidays.h"
 #include "notes/NextAlarm.h"
-#include "notes/NotesCalendar.h"
+#include "ical/LocalZone.h"
+#include "ical/NotesCalendar.h"
 #include "notes/NoteTypes.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
