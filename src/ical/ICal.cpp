@@ -9,11 +9,17 @@
 
 namespace {
 
-// The first X-LIC-ERROR libical left anywhere in the tree, or nullptr.
+// The first X-LIC-ERROR libical left anywhere in the tree, or nullptr. An
+// empty value (DESCRIPTION: with nothing after it, which some programs write)
+// loses nothing when libical leaves the property out.
 const char* firstFault(icalcomponent* c)
 {
-    if (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY))
-        return icalproperty_get_xlicerror(p);
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_XLICERROR_PROPERTY); p;
+         p = icalcomponent_get_next_property(c, ICAL_XLICERROR_PROPERTY)) {
+        const char* fault = icalproperty_get_xlicerror(p);
+        if (!fault || std::strncmp(fault, "No value for ", 13) != 0)
+            return fault ? fault : "unknown fault";
+    }
     for (icalcomponent* inner = icalcomponent_get_first_component(c, ICAL_ANY_COMPONENT); inner;
          inner = icalcomponent_get_next_component(c, ICAL_ANY_COMPONENT)) {
         if (const char* fault = firstFault(inner))

@@ -352,9 +352,12 @@ ICalComponent NoteEvent(const CAlarm& note, const EventOptions& options)
     const std::string description = ICalTextValue(parts.body);
     const std::string summary = summaryOf(description);
     icalcomponent_add_property(e, icalproperty_new_summary(summary.c_str()));
-    icalcomponent_add_property(e, icalproperty_new_description(description.c_str()));
+    // An empty value is left out: libical (and others) take "DESCRIPTION:" for a fault.
+    if (!description.empty())
+        icalcomponent_add_property(e, icalproperty_new_description(description.c_str()));
 
-    AddBinaryXProperty(e, kXText, note.m_text);
+    if (!note.m_text.empty())
+        AddBinaryXProperty(e, kXText, note.m_text);
     AddXProperty(e, kXAlarm, alarmText(note.m_alarm.m_dt));
     if (note.m_alarm.m_status != 0)
         AddXProperty(e, kXAlarmStatus, std::to_string(note.m_alarm.m_status));
@@ -509,9 +512,23 @@ void forEachOccurrence(icalcomponent* ev, const EventClock& clock, DateTime from
 std::optional<DateTime> occurrenceFrom(icalcomponent* ev, const EventClock& clock, DateTime from)
 {
     std::optional<DateTime> found;
-    forEachOccurrence(ev, clock, from, [&](DateTime at) {
+    forEachOccurrence(ev, clock, DateTime(-1e300), [&](DateTime at) {
         found = at;
-        return false;
+        return at.m_dt < from.m_dt;
+    });
+    return found;
+}
+
+bool isOccurrence(icalcomponent* ev, const EventClock& clock, DateTime shown)
+{
+    // A warning gives the alarm back 29 seconds after the start it was set for.
+    constexpr double slack = 30.0 / 86400.0;
+    bool found = false;
+    forEachOccurrence(ev, clock, DateTime(shown.m_dt - 1.0), [&](DateTime at) {
+        if (at.m_dt > shown.m_dt + slack)
+            return false;
+        found = found || std::fabs(at.m_dt - shown.m_dt) <= slack;
+        return !found;
     });
     return found;
 }
@@ -650,21 +667,9 @@ std::string warningBlockFor(long long seconds)
     return WarningBlock(sentence, AdvanceWarningSeconds(-static_cast<double>(seconds) / 86400.0));
 }
 
-// The text of an event made (or changed) elsewhere: SUMMARY, then DESCRIPTION
-// unless it begins with it; lines end in CR LF as in every note.
-std::string foreignText(icalcomponent* ev, std::vector<std::string>& remarks)
+// Line breaks as a note has them: CR LF.
+std::string lineEnds(const std::string& text)
 {
-    const std::string summary = textOf(ev, ICAL_SUMMARY_PROPERTY);
-    const std::string description = textOf(ev, ICAL_DESCRIPTION_PROPERTY);
-    std::string text;
-    if (description.empty())
-        text = summary;
-    else if (summary.empty() || (description.rfind(summary, 0) == 0 &&
-                                 (description.size() == summary.size() || description[summary.size()] == '\n' ||
-                                  description[summary.size()] == '\r')))
-        text = description;
-    else
-        text = summary + "\n" + description;
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
@@ -675,28 +680,47 @@ std::string foreignText(icalcomponent* ev, std::vector<std::string>& remarks)
             out += text[i];
         }
     }
-    // The markers belong to the blocks Sablo adds: in a text from elsewhere, a
-    // word joiner after the superscript two keeps them from acting (a music block
-    // would start a program) and shows the same.
-    if (TypedMarker(out)) {
-        remarks.push_back("the text holds a word Sablo keeps for its music and warning blocks; it is kept as text");
-        static const std::string two = "\xC2\xB2", joined = "\xC2\xB2\xE2\x81\xA0";
-        std::string safe;
-        size_t from = 0;
-        for (size_t at; (at = out.find(two, from)) != std::string::npos; from = at + two.size())
-            safe += out.substr(from, at - from) + joined;
-        out = safe + out.substr(from);
-    }
     return out;
+}
+
+// The text of an event made elsewhere: SUMMARY, then DESCRIPTION unless it
+// begins with it.
+std::string foreignText(icalcomponent* ev)
+{
+    const std::string summary = textOf(ev, ICAL_SUMMARY_PROPERTY);
+    const std::string description = textOf(ev, ICAL_DESCRIPTION_PROPERTY);
+    if (description.empty())
+        return lineEnds(summary);
+    if (summary.empty() || (description.rfind(summary, 0) == 0 &&
+                            (description.size() == summary.size() || description[summary.size()] == '\n' ||
+                             description[summary.size()] == '\r')))
+        return lineEnds(description);
+    return lineEnds(summary + "\n" + description);
+}
+
+// The markers belong to the blocks Sablo adds: in a text written elsewhere, a
+// word joiner after the superscript two keeps them from acting (a music block
+// would start a program) and shows the same.
+std::string harmless(std::string text, std::vector<std::string>& remarks)
+{
+    if (!TypedMarker(text))
+        return text;
+    remarks.push_back("the text holds a word Sablo keeps for its music and warning blocks; it is kept as text");
+    static const std::string two = "\xC2\xB2", joined = "\xC2\xB2\xE2\x81\xA0";
+    std::string safe;
+    size_t from = 0;
+    for (size_t at; (at = text.find(two, from)) != std::string::npos; from = at + two.size())
+        safe += text.substr(from, at - from) + joined;
+    return safe + text.substr(from);
 }
 
 // The note that the X-SABLO- properties hold, when they are all there and whole.
 std::optional<CAlarm> savedNote(icalcomponent* ev, const std::string& uid)
 {
-    const auto text = XPropertyValue(ev, kXText);
     const auto alarm = XPropertyValue(ev, kXAlarm);
     const auto type = XPropertyValue(ev, kXType);
     const auto rect = XPropertyValue(ev, kXRect);
+    const auto text = FirstXProperty(ev, kXText) ? XPropertyValue(ev, kXText) : std::optional<std::string>(""); // none: empty
     if (!text || !alarm || !type || !rect)
         return std::nullopt;
     const auto value = alarmValue(*alarm);
@@ -793,9 +817,13 @@ std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options
     out.note.m_key = saved ? saved->m_key : keyOfUid(out.uid);
     out.note.m_rect = saved ? saved->m_rect : options.rect;
 
-    // When it rings, and how it repeats.
+    // When it rings, and how it repeats. A start moved elsewhere, or a series
+    // Sablo does not write, gives the occurrence from now on, unless the note is
+    // still at one of its occurrences.
     DateTime shown;
     if (r.startKept && r.ruleKept) {
+        shown = savedParts.shown;
+    } else if (saved && hasSeries(ev) && !savedParts.shown.isZero() && isOccurrence(ev, clock, savedParts.shown)) {
         shown = savedParts.shown;
     } else {
         shown = clock.alarmOf(icalproperty_get_dtstart(startProp), tzidOf(startProp));
@@ -812,8 +840,29 @@ std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options
         out.foreignRule = hasSeries(ev);
     }
 
-    // The text and its blocks.
-    const std::string body = r.textKept ? savedParts.body : foreignText(ev, out.remarks);
+    // The text and its blocks. Of Sablo's own text, only what changed elsewhere
+    // (the description, or the summary, its first line) is taken.
+    std::string body;
+    if (r.textKept) {
+        body = savedParts.body;
+    } else if (saved) {
+        const ICalComponent expected = NoteEvent(*saved, options);
+        const bool summaryKept = textOf(ev, ICAL_SUMMARY_PROPERTY) == textOf(expected.get(), ICAL_SUMMARY_PROPERTY);
+        const bool descriptionKept =
+            textOf(ev, ICAL_DESCRIPTION_PROPERTY) == textOf(expected.get(), ICAL_DESCRIPTION_PROPERTY);
+        if (summaryKept) {
+            body = lineEnds(textOf(ev, ICAL_DESCRIPTION_PROPERTY));
+        } else if (descriptionKept) {
+            const size_t eol = savedParts.body.find_first_of("\r\n");
+            body = lineEnds(textOf(ev, ICAL_SUMMARY_PROPERTY)) +
+                (eol == std::string::npos ? std::string() : savedParts.body.substr(eol));
+        } else {
+            body = foreignText(ev);
+        }
+        body = harmless(std::move(body), out.remarks);
+    } else {
+        body = harmless(foreignText(ev), out.remarks);
+    }
     std::string warning;
     std::optional<double> warningDays;
     if (r.warningKept) {
@@ -823,9 +872,8 @@ std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options
         warning = warningBlockFor(*seconds);
         warningDays = static_cast<double>(*seconds) / 86400.0;
     }
-    const bool exact = r.textKept && r.warningKept;
-    out.note.m_text = exact ? saved->m_text : body + warning + savedParts.music;
-    if (r.startKept && r.ruleKept && r.warningKept)
+    out.note.m_text = r.textKept && r.warningKept ? saved->m_text : body + warning + savedParts.music;
+    if (saved && r.warningKept && shown == savedParts.shown)
         out.note.m_alarm = saved->m_alarm;
     else if (shown.isZero())
         out.note.m_alarm = shown;
@@ -932,20 +980,6 @@ icalcomponent* warningComponent(icalcomponent* ev)
             return a;
     }
     return nullptr;
-}
-
-bool isOccurrence(icalcomponent* ev, const EventClock& clock, DateTime shown)
-{
-    // A warning gives the alarm back 29 seconds after the start it was set for.
-    constexpr double slack = 30.0 / 86400.0;
-    bool found = false;
-    forEachOccurrence(ev, clock, DateTime(shown.m_dt - 1.0), [&](DateTime at) {
-        if (at.m_dt > shown.m_dt + slack)
-            return false;
-        found = found || std::fabs(at.m_dt - shown.m_dt) <= slack;
-        return !found;
-    });
-    return found;
 }
 
 // Puts the note's changes into the server's event: see NoteEventResource.

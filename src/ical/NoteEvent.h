@@ -18,6 +18,7 @@
 //                Sablo rings to the start (both read as RFC 5545 reads local times)
 // and, so that nothing is lost, the note's own fields exactly:
 //   X-SABLO-TEXT;ENCODING=BASE64;VALUE=BINARY   the text's bytes, blocks included
+//                            (none for an empty text; an empty DESCRIPTION is left out too)
 //   X-SABLO-ALARM            the alarm value (days since 30 December 1899, the
 //                            shortest decimal that reads back to the same double;
 //                            "bits:" and 16 hex digits for a value that is no number)
