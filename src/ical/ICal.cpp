@@ -143,6 +143,19 @@ std::optional<std::string> XPropertyValue(const icalcomponent* component, const 
     return decoded.decoded.toStdString();
 }
 
+icaltimetype ICalLocalTime(const CalendarFields& f)
+{
+    icaltimetype t = icaltime_null_time();
+    t.year = f.year;
+    t.month = f.month;
+    t.day = f.day;
+    t.hour = f.hour;
+    t.minute = f.minute;
+    t.second = f.second;
+    t.is_date = 0;
+    return t;
+}
+
 short ICalDay(int weekday, int which)
 {
     const int v = (which < 0 ? -which : which) * 8 + weekday;

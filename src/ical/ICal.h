@@ -6,6 +6,8 @@
 // ICalComponent owns a libical component tree (freed with it); a property
 // added to a component belongs to the component.
 
+#include "core/DateTime.h"
+
 #include <libical/ical.h>
 
 #include <memory>
@@ -53,6 +55,9 @@ std::optional<std::string> XPropertyValue(const icalcomponent* component, const 
 // which libical writes as "\n"; the other control characters (C0 but tab, and
 // DEL) are left out, since a TEXT value may not hold them.
 std::string ICalTextValue(std::string_view text);
+
+// A date and time without zone (floating, or local with a TZID beside it).
+icaltimetype ICalLocalTime(const CalendarFields& f);
 
 // A BYDAY entry: weekday 1 = Sunday .. 7 = Saturday, the n-th of the period
 // (negative from its end, 0 every one), as libical's decoders read it.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <unistd.h>
@@ -138,23 +140,26 @@ std::optional<std::vector<YearlyRule>> yearlyRules(int firstYear)
     return rules;
 }
 
-icaltimetype wallTime(const std::tm& w)
+// The rules found for a year, kept per zone (TZ) and year: looking for them
+// walks ten years, and every resource a calendar server gets needs them.
+std::optional<std::vector<YearlyRule>> cachedYearlyRules(int year)
 {
-    icaltimetype t = icaltime_null_time();
-    t.year = w.tm_year + 1900;
-    t.month = w.tm_mon + 1;
-    t.day = w.tm_mday;
-    t.hour = w.tm_hour;
-    t.minute = w.tm_min;
-    t.second = w.tm_sec;
-    t.is_date = 0;
-    return t;
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::optional<std::vector<YearlyRule>>> cache;
+    const char* tz = std::getenv("TZ");
+    const std::pair<std::string, int> key(tz ? tz : "", year);
+    const std::lock_guard<std::mutex> guard(lock);
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.emplace(key, yearlyRules(year)).first;
+    return it->second;
 }
 
 icalcomponent* observance(const Change& c)
 {
     icalcomponent* o = c.after.dst ? icalcomponent_new_xdaylight() : icalcomponent_new_xstandard();
-    icalcomponent_add_property(o, icalproperty_new_dtstart(wallTime(c.wall())));
+    const std::tm w = c.wall();
+    icalcomponent_add_property(o, icalproperty_new_dtstart(ICalLocalTime({w.tm_year + 1900, w.tm_mon + 1, w.tm_mday, w.tm_hour, w.tm_min, w.tm_sec, w.tm_wday + 1})));
     icalcomponent_add_property(o, icalproperty_new_tzoffsetfrom(static_cast<int>(c.before.seconds)));
     icalcomponent_add_property(o, icalproperty_new_tzoffsetto(static_cast<int>(c.after.seconds)));
     if (!c.after.name.empty())
@@ -232,7 +237,7 @@ ICalComponent LocalTimeZone(const std::string& tzid, std::time_t from, std::time
 
     const std::time_t begin = from - kDay;
     const int ruleYear = std::max(yearOf(from), yearOf(std::time(nullptr))) + 1;
-    std::optional<std::vector<YearlyRule>> rules = yearlyRules(ruleYear);
+    const std::optional<std::vector<YearlyRule>> rules = cachedYearlyRules(ruleYear);
     const int lastYear = rules ? ruleYear : std::min(std::max(yearOf(until), ruleYear) + 1, 2200);
 
     // What the clock showed at the start, then every change.

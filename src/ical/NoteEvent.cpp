@@ -66,19 +66,6 @@ bool sayable(DateTime t)
     return f.year >= 1 && f.year <= 9999;
 }
 
-icaltimetype timeOf(const CalendarFields& f)
-{
-    icaltimetype t = icaltime_null_time();
-    t.year = f.year;
-    t.month = f.month;
-    t.day = f.day;
-    t.hour = f.hour;
-    t.minute = f.minute;
-    t.second = f.second;
-    t.is_date = 0;
-    return t;
-}
-
 icaltimetype dateOf(int year, int month, int day)
 {
     icaltimetype t = icaltime_null_date();
@@ -341,7 +328,7 @@ ICalComponent NoteEvent(const CAlarm& note, const EventOptions& options)
         icalcomponent_add_property(e, startProperty(creationDay(note.m_key), options.tzid));
     } else {
         const CalendarFields f = SplitDateTime(parts.shown.m_dt);
-        icalcomponent_add_property(e, startProperty(timeOf(f), options.tzid));
+        icalcomponent_add_property(e, startProperty(ICalLocalTime(f), options.tzid));
         if (auto rule = ruleFor(note.type(), note.count(), f, options.partTimeDays)) {
             if (const long long months = stepMonths(note.type(), note.count()))
                 if (auto until = untilBeforeDrift(months, f))
@@ -481,6 +468,19 @@ void forEachOccurrence(icalcomponent* ev, const EventClock& clock, DateTime from
         const icalrecurrencetype rule = icalproperty_get_rrule(ruleProp);
         if (rule.freq != ICAL_NO_RECURRENCE) {
             icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
+            // Without a COUNT, the walk may begin near 'from' (two days before it,
+            // whatever the zones) instead of at the start, years earlier.
+            if (it && rule.count == 0 && from.m_dt > -1e6 && from.m_dt < 3e6) {
+                const CalendarFields f = SplitDateTime(from.m_dt - 2.0);
+                icaltimetype near = start;
+                near.year = f.year;
+                near.month = f.month;
+                near.day = f.day;
+                if (icaltime_compare(near, start) > 0 && !icalrecur_iterator_set_start(it, near)) {
+                    icalrecur_iterator_free(it);
+                    it = icalrecur_iterator_new(rule, start);
+                }
+            }
             if (it) {
                 double last = -1e300;
                 for (int n = 0; n < 1000000; ++n) {
@@ -785,10 +785,11 @@ struct Reading {
 
 std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options, std::string* error)
 {
-    icalcomponent* ev = masterEvent(cal);
+    const icalcomponent_kind kind = icalcomponent_isa(cal);
+    icalcomponent* ev = kind == ICAL_VCALENDAR_COMPONENT || kind == ICAL_VEVENT_COMPONENT ? masterEvent(cal) : nullptr;
     if (!ev) {
         if (error)
-            *error = "no VEVENT";
+            *error = kind == ICAL_VCALENDAR_COMPONENT ? "no VEVENT" : "not a VCALENDAR";
         return std::nullopt;
     }
     icalproperty* startProp = FirstProperty(ev, ICAL_DTSTART_PROPERTY);

@@ -172,6 +172,8 @@ TEST(NoteEvent, EventsMadeElsewhereBecomeNotes)
          DateTime::fromFields(2026, 3, 9, 8, 30), 1, 0, false, "w"},
         {"weekly on its own day", Event("DTSTART:20260303T083000\r\nRRULE:FREQ=WEEKLY;BYDAY=TU;WKST=SU\r\nSUMMARY:w\r\n"),
          DateTime::fromFields(2026, 3, 10, 8, 30), 4, 0, false, "w"},
+        {"every 2 weeks from the past", Event("DTSTART:20200107T083000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nSUMMARY:w\r\n"),
+         DateTime::fromFields(2026, 3, 10, 8, 30), 10, 2, false, "w"},
         {"every 2 weeks", Event("DTSTART:20260310T083000\r\nRRULE:FREQ=WEEKLY;INTERVAL=2\r\nSUMMARY:w\r\n"),
          DateTime::fromFields(2026, 3, 10, 8, 30), 10, 2, false, "w"},
         {"monthly", Event("DTSTART:20260115T100000\r\nRRULE:FREQ=MONTHLY\r\nSUMMARY:m\r\n"),
@@ -363,7 +365,9 @@ TEST(NoteEvent, TextThatIsNotOneEventIsRefusedWithTheReason)
     for (const std::string bad : {std::string(), std::string("hello"), std::string("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"),
                                   Event("SUMMARY:no start\r\n"), Event("DTSTART:2026x\r\n"),
                                   Event("DTSTART:20260101T000000\r\n") + Event("DTSTART:20260101T000000\r\n"),
-                                  std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\0\r\n", 33)}) {
+                                  std::string("BEGIN:VCALENDAR\r\nBEGIN:VEVENT\0\r\n", 33),
+                                  std::string("BEGIN:VCA$LENDAR\r\nBEGIN:VEVENT\r\nUID:1@phone\r\nDTSTART;VALUE=DATE:20260710\r\n"
+                                  "END:VEVENT\r\nEND:VCALENDAR\r\n")}) {
         std::string error;
         EXPECT_FALSE(EventResourceNote(bad, Options(), &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
