@@ -56,6 +56,9 @@ std::optional<std::string> XPropertyValue(const icalcomponent* component, const 
 // DEL) are left out, since a TEXT value may not hold them.
 std::string ICalTextValue(std::string_view text);
 
+// The last year libical writes (it writes a later date as 00000000).
+constexpr int kICalLastYear = 3000;
+
 // A date and time without zone (floating, or local with a TZID beside it).
 icaltimetype ICalLocalTime(const CalendarFields& f);
 

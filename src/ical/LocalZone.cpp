@@ -236,7 +236,8 @@ ICalComponent LocalTimeZone(const std::string& tzid, std::time_t from, std::time
     icalcomponent_add_property(zone.get(), icalproperty_new_tzid(tzid.c_str()));
 
     const std::time_t begin = from - kDay;
-    const int ruleYear = std::max(yearOf(from), yearOf(std::time(nullptr))) + 1;
+    // The rule's first year is one libical still writes ten years on.
+    const int ruleYear = std::min(std::max(yearOf(from), yearOf(std::time(nullptr))) + 1, kICalLastYear - 100);
     const std::optional<std::vector<YearlyRule>> rules = cachedYearlyRules(ruleYear);
     const int lastYear = rules ? ruleYear : std::min(std::max(yearOf(until), ruleYear) + 1, 2200);
 

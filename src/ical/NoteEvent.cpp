@@ -57,13 +57,13 @@ NoteParts partsOf(const CAlarm& note)
     return p;
 }
 
-// A moment a DTSTART can say: years 1 to 9999.
+// A moment a DTSTART can say: years 1 to libical's last.
 bool sayable(DateTime t)
 {
     if (t.isZero() || !std::isfinite(t.m_dt) || std::fabs(t.m_dt) > 3.0e6)
         return false;
     const CalendarFields f = SplitDateTime(t.m_dt);
-    return f.year >= 1 && f.year <= 9999;
+    return f.year >= 1 && f.year <= kICalLastYear;
 }
 
 icaltimetype dateOf(int year, int month, int day)
@@ -226,7 +226,8 @@ long long stepMonths(int type, long long count)
 // late, and so does every date after it. The UNTIL of a month or year rule:
 // a day after the last date both share (UTC, as RFC 5545 wants it beside a
 // TZID; a day later so that no reader's rounding of far offsets drops that
-// date, the next one being weeks away), or nullopt when that is after 9999.
+// date, the next one being weeks away), or nullopt when that is after the
+// last year libical writes.
 std::optional<icaltimetype> untilBeforeDrift(long long months, const CalendarFields& f)
 {
     const long long first = f.year * 12LL + (f.month - 1);
@@ -236,7 +237,7 @@ std::optional<icaltimetype> untilBeforeDrift(long long months, const CalendarFie
         year += 100;
     const long long drift = year * 12 + 1; // that February
     const long long last = first + (drift - first) / months * months;
-    if (last / 12 > 9999)
+    if (last / 12 >= kICalLastYear)
         return std::nullopt;
     CalendarFields at = f;
     at.year = static_cast<int>(last / 12);

@@ -10,7 +10,8 @@
 //   DESCRIPTION  the whole text without the blocks
 //   DTSTART      the alarm as the note window shows it (the warning given back),
 //                local time with TZID; a note without an alarm (or one outside
-//                the years 1 to 9999) is an all-day event on its creation day
+//                the years 1 to 3000, which libical writes) is an all-day event
+//                on its creation day
 //   RRULE        the note's type and x, where the dates Sablo gives the note
 //                follow a calendar rule, until the first date where they leave it
 //                (Sablo counts every fourth year a leap year, 2100 too)

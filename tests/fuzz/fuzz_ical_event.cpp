@@ -6,16 +6,20 @@
 #include "notes/NotesMap.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-void check(bool ok)
+void check(bool ok, int line)
 {
-    if (!ok)
+    if (!ok) {
+        std::fprintf(stderr, "check failed at line %d\n", line);
         std::abort();
+    }
 }
+#define CHECK(x) check((x), __LINE__)
 
 std::string fileBytes(const CAlarm& note)
 {
@@ -48,11 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         note.m_key = "260306120000";
     std::string error;
     const std::string merged = NoteEventResource(note, options, &text, &error);
-    check(EventResourceNote(merged, options).has_value());
+    CHECK(EventResourceNote(merged, options).has_value());
 
     const std::string own = NoteEventResource(note, options);
-    const auto back = EventResourceNote(own, options);
-    check(back.has_value());
-    check(fileBytes(back->note) == fileBytes(note));
+    std::string why;
+    const auto back = EventResourceNote(own, options, &why);
+    if (!back)
+        std::fprintf(stderr, "%s\n%s\n", why.c_str(), own.c_str());
+    CHECK(back.has_value());
+    CHECK(fileBytes(back->note) == fileBytes(note));
     return 0;
 }

@@ -107,6 +107,8 @@ TEST(NoteEvent, EveryNoteComesBackFromTheServerAsTheSameDataFileBytes)
         Note("260306093011", "n\xC3\xA9gatif", -700000.25, 3, 0),
         Note("260306093012", "loin", 3.0e6, 5, 0),
         Note("260306093013", "nombre", nan, 0, 0),
+        Note("260306093016", "an 2999", DateTime::fromFields(2999, 2, 10, 8, 0).m_dt, 12, 1),
+        Note("260306093017", "an 3500", DateTime::fromFields(3500, 1, 1, 8, 0).m_dt, 5, 0), // after libical's last year
         Note("260306093014", std::string(70000, 'a') + "\xC3\xA9", at, 6, 0),
         Note("260306093015", "\xC2\xB2musik au milieu, \xC2\xB2prev7 aussi", at, 1, 0),
         Note("cl\xC3\xA9 \x01 bizarre", "cl\xC3\xA9", at, 2, 0),
