@@ -778,6 +778,15 @@ std::string ruleText(icalcomponent* ev)
     return out;
 }
 
+// The event Sablo writes for a note, as a reader gets it: through its text, so
+// that the values compared went through libical's escaping both ways.
+ICalComponent writtenEvent(const CAlarm& note, const EventOptions& options)
+{
+    const ICalComponent ev = NoteEvent(note, options);
+    ICalComponent read = ParseICal(ICalText(ev.get()), nullptr);
+    return read ? std::move(read) : ICalComponent(icalcomponent_new_clone(ev.get()));
+}
+
 struct Reading {
     EventNote out;
     NoteParts parts;              // of the note read
@@ -809,7 +818,7 @@ std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options
     NoteParts savedParts;
     if (saved) {
         savedParts = partsOf(*saved);
-        const ICalComponent expected = NoteEvent(*saved, options);
+        const ICalComponent expected = writtenEvent(*saved, options);
         r.textKept = textOf(ev, ICAL_SUMMARY_PROPERTY) == textOf(expected.get(), ICAL_SUMMARY_PROPERTY) &&
             textOf(ev, ICAL_DESCRIPTION_PROPERTY) == textOf(expected.get(), ICAL_DESCRIPTION_PROPERTY);
         r.startKept = sameStart(ev, expected.get());
@@ -848,7 +857,7 @@ std::optional<Reading> readEvent(icalcomponent* cal, const EventOptions& options
     if (r.textKept) {
         body = savedParts.body;
     } else if (saved) {
-        const ICalComponent expected = NoteEvent(*saved, options);
+        const ICalComponent expected = writtenEvent(*saved, options);
         const bool summaryKept = textOf(ev, ICAL_SUMMARY_PROPERTY) == textOf(expected.get(), ICAL_SUMMARY_PROPERTY);
         const bool descriptionKept =
             textOf(ev, ICAL_DESCRIPTION_PROPERTY) == textOf(expected.get(), ICAL_DESCRIPTION_PROPERTY);

@@ -253,6 +253,21 @@ TEST(NoteEvent, MarkersInATextFromElsewhereStayText)
     EXPECT_FALSE(r->remarks.empty());
 }
 
+TEST(NoteEvent, ATextFromElsewhereComesBackTheSameFromSablosOwnEvent)
+{
+    // Bytes that are no UTF-8, a control character, an escape RFC 5545 does not have.
+    for (const std::string summary : {std::string("Comit\xFF\x06: ab\\,n\\c"), std::string("a\\qb\\"), std::string("\x7F")}) {
+        SCOPED_TRACE(summary);
+        const auto read = Read(Event("DTSTART:20260710T100000\r\nSUMMARY:" + summary + "\r\n"));
+        ASSERT_TRUE(read);
+        CAlarm note = read->note;
+        note.m_key = "260306120000";
+        const auto back = Read(NoteEventResource(note, Options()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(FileBytes(back->note, note.m_key), FileBytes(note, note.m_key));
+    }
+}
+
 TEST(NoteEvent, TheServersRuleAndPropertiesSurviveAnEditInSablo)
 {
     TimeZoneGuard tz("Europe/Paris");
