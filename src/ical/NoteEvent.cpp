@@ -433,9 +433,47 @@ bool hasSeries(icalcomponent* ev)
     return FirstProperty(ev, ICAL_RRULE_PROPERTY) || FirstProperty(ev, ICAL_RDATE_PROPERTY);
 }
 
+// False for a rule no date can meet (the 8th Tuesday of a month, the 40th
+// day of one): libical would look for its dates for ever.
+bool possible(const icalrecurrencetype& r)
+{
+    auto within = [](const short* a, int size, int lo, int hi, bool zero) {
+        for (int i = 0; i < size && a[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i)
+            if (a[i] < lo || a[i] > hi || (!zero && a[i] == 0))
+                return false;
+        return true;
+    };
+    const bool monthly = r.freq == ICAL_MONTHLY_RECURRENCE ||
+        (r.freq == ICAL_YEARLY_RECURRENCE && r.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX);
+    const int weeks = monthly ? 5 : 53;
+    for (int i = 0; i < ICAL_BY_DAY_SIZE && r.by_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+        const int which = icalrecurrencetype_day_position(r.by_day[i]);
+        const int day = icalrecurrencetype_day_day_of_week(r.by_day[i]);
+        if (which < -weeks || which > weeks || day < 1 || day > 7)
+            return false;
+    }
+    // A day of the month that none of the months has (30 February, 31 April).
+    if (r.by_month[0] != ICAL_RECURRENCE_ARRAY_MAX && r.by_month_day[0] != ICAL_RECURRENCE_ARRAY_MAX) {
+        static constexpr int longest[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool any = false;
+        for (int m = 0; m < ICAL_BY_MONTH_SIZE && r.by_month[m] != ICAL_RECURRENCE_ARRAY_MAX; ++m)
+            for (int d = 0; d < ICAL_BY_MONTHDAY_SIZE && r.by_month_day[d] != ICAL_RECURRENCE_ARRAY_MAX; ++d)
+                any = any || (r.by_month[m] >= 1 && r.by_month[m] <= 12 &&
+                              std::abs(r.by_month_day[d]) <= longest[r.by_month[m]]);
+        if (!any)
+            return false;
+    }
+    return within(r.by_month_day, ICAL_BY_MONTHDAY_SIZE, -31, 31, false) &&
+        within(r.by_year_day, ICAL_BY_YEARDAY_SIZE, -366, 366, false) &&
+        within(r.by_week_no, ICAL_BY_WEEKNO_SIZE, -53, 53, false) &&
+        within(r.by_month, ICAL_BY_MONTH_SIZE, 1, 12, false) && within(r.by_hour, ICAL_BY_HOUR_SIZE, 0, 23, true) &&
+        within(r.by_minute, ICAL_BY_MINUTE_SIZE, 0, 59, true) && within(r.by_second, ICAL_BY_SECOND_SIZE, 0, 60, true) &&
+        within(r.by_set_pos, ICAL_BY_SETPOS_SIZE, -366, 366, false);
+}
+
 // Every occurrence of the event from its start, in local alarm values, until
 // visit returns false. The rule's dates, the RDATEs among them, the EXDATEs
-// left out; at most a million, so a rule of every second from 1970 ends.
+// left out; at most 200,000, so a rule of every second from 1970 ends.
 template <class Visit>
 void forEachOccurrence(icalcomponent* ev, const EventClock& clock, DateTime from, Visit&& visit)
 {
@@ -467,7 +505,7 @@ void forEachOccurrence(icalcomponent* ev, const EventClock& clock, DateTime from
     icalproperty* ruleProp = FirstProperty(ev, ICAL_RRULE_PROPERTY);
     if (ruleProp) {
         const icalrecurrencetype rule = icalproperty_get_rrule(ruleProp);
-        if (rule.freq != ICAL_NO_RECURRENCE) {
+        if (rule.freq != ICAL_NO_RECURRENCE && possible(rule)) {
             icalrecur_iterator* it = icalrecur_iterator_new(rule, start);
             // Without a COUNT, the walk may begin near 'from' (two days before it,
             // whatever the zones) instead of at the start, years earlier.
@@ -484,7 +522,7 @@ void forEachOccurrence(icalcomponent* ev, const EventClock& clock, DateTime from
             }
             if (it) {
                 double last = -1e300;
-                for (int n = 0; n < 1000000; ++n) {
+                for (int n = 0; n < 200000; ++n) {
                     const icaltimetype t = icalrecur_iterator_next(it);
                     if (icaltime_is_null_time(t))
                         break;
