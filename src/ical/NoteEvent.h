@@ -38,7 +38,9 @@
 // can say becomes the type and x; any other rule (COUNT, UNTIL, a BYxxx part
 // no type has, RDATE, EXDATE ...) leaves a one-off note at its next
 // occurrence, the rule itself staying on the server; the first VALARM that
-// rings before the start becomes the advance warning.
+// rings before the start becomes the advance warning (its sentence in the
+// language of the resources). The marker words of Sablo's blocks in a text from
+// elsewhere get a word joiner after their superscript two, so they stay text.
 
 #include "core/NoteRect.h"
 #include "ical/ICal.h"
