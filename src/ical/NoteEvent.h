@@ -24,8 +24,11 @@
 //                            shortest decimal that reads back to the same double;
 //                            "bits:" and 16 hex digits for a value that is no number)
 //   X-SABLO-ALARM-STATUS     the alarm's status word, when it is not 0
-//   X-SABLO-TYPE             type;x  (m_typeCount is x * 100 + type)
-//   X-SABLO-RECT             left,top,right,bottom of the note window
+//   X-SABLO-TYPE             type x  (m_typeCount is x * 100 + type)
+//   X-SABLO-RECT             left top right bottom of the note window
+//   (numbers separated by spaces: an X- value is TEXT, where ';' and ',' need
+//   escaping, and vobject-based servers keep only the first item of a list; the
+//   "type;x" and "l,t,r,b" of earlier exports are read too)
 //   X-SABLO-KEY;X-SABLO-ENCODING=BASE64         the key, when UID cannot hold it
 //   (ENCODING=BASE64;VALUE=BINARY, which earlier exports wrote, is read too; it is
 //   not written: servers built on vobject, Radicale among them, refuse such events)

@@ -55,10 +55,10 @@ class Radicale:
         self.process = None
 
     def start(self):
-        self.log = open(os.path.join(self.folder, "radicale.log"), "ab")
-        self.process = subprocess.Popen(
-            ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(self.folder, "config")],
-            stdout=self.log, stderr=self.log)
+        with open(os.path.join(self.folder, "radicale.log"), "ab") as log:
+            self.process = subprocess.Popen(
+                ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(self.folder, "config")],
+                stdout=log, stderr=log)
         deadline = time.time() + 30
         while time.time() < deadline:
             try:
@@ -135,7 +135,8 @@ def _read_string(data, i):
 
 def read_records(path):
     """key -> the exact bytes of its record."""
-    data = open(path, "rb").read()
+    with open(path, "rb") as f:
+        data = f.read()
     n = struct.unpack_from("<H", data, 0)[0]
     i = 2
     if n == 0xFFFF:
