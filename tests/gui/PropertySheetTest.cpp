@@ -92,10 +92,10 @@ TEST_P(PropertySheetTest, TabsInOrderWithThePreviewBeside)
     auto sheet = Open();
     EXPECT_EQ(sheet->windowTitle(), english ? QStringLiteral("Properties") : QStringLiteral("Propriétés"));
     const QStringList french = {QStringLiteral("Caractéristiques générales"), QStringLiteral("Internet"),
-                                QStringLiteral("Temps partiel"), QStringLiteral("A propos de Sablo"),
-                                QStringLiteral("Fêtes")};
+                                QStringLiteral("Temps partiel"), QStringLiteral("Agenda"),
+                                QStringLiteral("A propos de Sablo"), QStringLiteral("Fêtes")};
     const QStringList english4 = {QStringLiteral("General settings"), QStringLiteral("Internet"),
-                                  QStringLiteral("Part time"), QStringLiteral("About Sablo")};
+                                  QStringLiteral("Part time"), QStringLiteral("Calendar"), QStringLiteral("About Sablo")};
     QStringList tabs;
     for (int i = 0; i < sheet->tabs()->count(); ++i)
         tabs << sheet->tabs()->tabText(i);
@@ -118,7 +118,7 @@ TEST_P(PropertySheetTest, NameDayTabFollowsTheLocaleEachTimeTheSheetIsBuilt)
         platform.setUserLocaleName(locale);
         CMyPropertySheet sheet(platform);
         const bool french = QByteArray(locale).startsWith("fr");
-        EXPECT_EQ(sheet.tabs()->count(), french ? 5 : 4);
+        EXPECT_EQ(sheet.tabs()->count(), french ? 6 : 5);
     }
 }
 
@@ -400,7 +400,7 @@ TEST_P(PropertySheetTest, AboutShowsThePictureAndChangesNothing)
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         auto sheet = Open();
-        ClickTab(*sheet, 3);
+        ClickTab(*sheet, 4);
         CAbout* about = sheet->about();
         ASSERT_TRUE(about->m_IconAbout);
         EXPECT_TRUE(about->m_IconAbout->hasBitmaps());
@@ -885,7 +885,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
              EXPECT_EQ(Stored(SettingId::Mardi), 1);
          }},
         {"the picture of the About page", nullptr,
-         onTab(3, [](CMyPropertySheet& s) { ClickWhereDrawn(s.about()->m_IconAbout); }),
+         onTab(4, [](CMyPropertySheet& s) { ClickWhereDrawn(s.about()->m_IconAbout); }),
          [&](CMyPropertySheet& s) {
              EXPECT_TRUE(platform.calls.empty());
              EXPECT_TRUE(platform.messages().empty());
@@ -896,7 +896,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
         // The name-day page is there for a French user, in the words of the module in use.
         const auto frenchUser = [&] { platform.setUserLocaleName("fr_FR.UTF-8"); };
         rows.push_back({"Option fêtes active chaque jour à", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [](CMyPropertySheet& s) {
                                   ClickWhereDrawn(s.nameDays()->control(CFetes::IDC_OPTION));
                                   EXPECT_TRUE(s.applyButton()->isEnabled());
@@ -907,7 +907,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             EXPECT_EQ(g_fetesActives, 0) << "at the next start";
                         }});
         rows.push_back({"the time of the name day, typed", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [](CMyPropertySheet& s) {
                                   TypeWhereDrawn(qobject_cast<QTimeEdit*>(s.nameDays()->control(CFetes::IDC_TIME)),
                                                  QStringLiteral("0745"));
@@ -919,7 +919,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             EXPECT_EQ(Stored(SettingId::HeureFete), 24300);
                         }});
         rows.push_back({"Fête du jour", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [&](CMyPropertySheet& s) {
                                   bool shown = false, pageHidden = false;
                                   QTimer::singleShot(0, [&] {

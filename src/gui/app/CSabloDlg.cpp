@@ -26,6 +26,8 @@
 #include "res/ResourceModule.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
+#include "sync/AgendaSync.h"
+#include "sync/SecretStore.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -56,6 +58,7 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
 
 CSabloDlg::~CSabloDlg()
 {
+    m_agenda.reset();
     CNote::SetContextMenuHandler({});
     stopSingleClickWait();
     if (m_trayAdded) m_platform.trayDelete();
@@ -107,6 +110,10 @@ bool CSabloDlg::OnInitDialog()
     m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
     g_trayIcon = IDI_APP;
     LoadNotesAtStart();
+    // The calendar sync starts from the notes loaded, a few seconds later.
+    m_secrets = DesktopSecretStore();
+    m_agenda = std::make_unique<AgendaSync>(m_platform, m_notes, [this] { return NotesDataPath(m_platform); }, *m_secrets);
+    m_agenda->start();
     // Once the notes are loaded: the message's loop runs the timers.
     if (!m_quitting) TellKeptUnsavedNotes(NotesDataPath(m_platform));
     return true;
