@@ -8,7 +8,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTest>
+#include <QCoreApplication>
+#include <QThread>
 
 #include <string>
 
@@ -53,7 +54,8 @@ public:
                 return true;
             if (m_process.state() == QProcess::NotRunning)
                 return false;
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
+            QThread::msleep(50);
         }
         return false;
     }
