@@ -48,6 +48,12 @@ bool KnownUnreadable(const std::string& path, const NotesFileStamp& stamp)
 
 std::atomic<int> g_lockTimeoutMs{5000};
 
+std::string LockTimeoutDetail(const std::string& path)
+{
+    return "another program holds " + NotesLockPath(path) + " (waited " +
+        std::to_string(g_lockTimeoutMs.load() / 1000.0).substr(0, 4) + " s)";
+}
+
 } // namespace
 
 NotesFileStamp StampNotesFile(const std::string& path)
@@ -197,8 +203,7 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, c
     NotesFileLock lock(path, NotesLockTimeoutMs());
     if (lock.status() == NotesFileLock::TimedOut) {
         result.status = NotesTransactionResult::LockTimeout;
-        result.detail = "another program holds " + NotesLockPath(path) + " (waited " +
-            std::to_string(NotesLockTimeoutMs() / 1000.0).substr(0, 4) + " s)";
+        result.detail = LockTimeoutDetail(path);
         if (change.kind == NoteChange::Remove && !change.mustExist && !change.key.empty())
             map.remove(change.key);
         return result;
@@ -268,8 +273,7 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, s
     NotesFileLock lock(path, NotesLockTimeoutMs());
     if (lock.status() == NotesFileLock::TimedOut) {
         result.status = NotesTransactionResult::LockTimeout;
-        result.detail = "another program holds " + NotesLockPath(path) + " (waited " +
-            std::to_string(NotesLockTimeoutMs() / 1000.0).substr(0, 4) + " s)";
+        result.detail = LockTimeoutDetail(path);
         return result;
     }
     if (mode == OpenMode::ExistingOnly && !StampNotesFile(path).exists) {

@@ -5,6 +5,7 @@
 #include "BenchNotes.h"
 
 #include "../support/RadicaleServer.h"
+#include "../support/RunCalendarSync.h"
 
 #include "ical/LocalZone.h"
 #include "notes/NotesTransaction.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -29,15 +29,7 @@ SyncOutcome RunSync(const std::string& dataPath, const QString& url, NotesMap& m
     setup.user = "bench";
     setup.password = "pw";
     setup.events.tzid = LocalTimeZoneName();
-    CalendarSync sync(setup, map);
-    SyncOutcome outcome;
-    QEventLoop loop;
-    sync.start([&](const SyncOutcome& o) {
-        outcome = o;
-        loop.quit();
-    });
-    loop.exec();
-    return outcome;
+    return RunCalendarSync(setup, map);
 }
 
 void BM_SyncToEmptyRadicaleThenNothingChanged(benchmark::State& state)

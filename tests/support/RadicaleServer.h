@@ -1,55 +1,42 @@
 #pragma once
 // A real CalDAV server for a test: Debian's Radicale on 127.0.0.1 at a free port, users
-// in a plain htpasswd file, storage in the test's folder. available() is false where
-// radicale is not installed (the test then skips).
+// in a plain htpasswd file, storage in the test's folder. It is set up and started by
+// tests/sync/sablo_sync_lib.py, the same launcher as the Python sync tests use.
+// available() is false where radicale is not installed (the test then skips).
+// Needs SABLO_SOURCE_DIR (the checkout) from the build.
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
+#include <QStringList>
 #include <QTcpSocket>
-#include <QCoreApplication>
 #include <QThread>
-
-#include <string>
+#include <QUrl>
 
 class RadicaleServer {
 public:
     static bool available() { return QFile::exists(QStringLiteral("/usr/lib/python3/dist-packages/radicale")); }
 
-    // Starts it; false when it did not answer within 30 s.
+    // Starts it with one user; false when it did not answer within 30 s.
     bool start(const QString& folder, const QString& user, const QString& password)
     {
-        QDir().mkpath(folder + QStringLiteral("/collections"));
-        {
-            QTcpServer probe;
-            if (!probe.listen(QHostAddress::LocalHost, 0))
-                return false;
-            m_port = probe.serverPort();
-        }
-        QFile users(folder + QStringLiteral("/users"));
-        if (!users.open(QIODevice::WriteOnly))
-            return false;
-        users.write((user + QLatin1Char(':') + password + QLatin1Char('\n')).toUtf8());
-        users.close();
-        QFile config(folder + QStringLiteral("/config"));
-        if (!config.open(QIODevice::WriteOnly))
-            return false;
-        config.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n[auth]\ntype = htpasswd\nhtpasswd_filename = %2\n"
-                                    "htpasswd_encryption = plain\ndelay = 0\n[rights]\ntype = owner_only\n"
-                                    "[storage]\nfilesystem_folder = %3\n[web]\ntype = none\n[logging]\nlevel = warning\n")
-                         .arg(m_port)
-                         .arg(folder + QStringLiteral("/users"), folder + QStringLiteral("/collections"))
-                         .toUtf8());
-        config.close();
         m_folder = folder;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral("-m"), QStringLiteral("radicale"), QStringLiteral("--config"),
-                         folder + QStringLiteral("/config")});
+                        {QStringLiteral(SABLO_SOURCE_DIR "/tests/sync/sablo_sync_lib.py"), QStringLiteral("serve"),
+                         folder, user + QLatin1Char(':') + password});
+        QByteArray line;
+        while (!line.endsWith('\n') && m_process.waitForReadyRead(30000))
+            line += m_process.readLine();
+        m_url = QString::fromUtf8(line.trimmed());
+        const int port = QUrl(m_url).port();
+        if (port <= 0)
+            return false;
         for (int i = 0; i < 600; ++i) {
             QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, m_port);
+            s.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
             if (s.waitForConnected(50))
                 return true;
             if (m_process.state() == QProcess::NotRunning)
@@ -68,7 +55,7 @@ public:
             m_process.waitForFinished(5000);
         }
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    QString url() const { return m_url; }
     // The .ics files of a user's calendar as stored.
     QStringList items(const QString& user, const QString& calendar = QStringLiteral("sablo")) const
     {
@@ -79,5 +66,5 @@ public:
 private:
     QProcess m_process;
     QString m_folder;
-    int m_port = 0;
+    QString m_url;
 };

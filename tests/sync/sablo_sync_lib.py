@@ -34,16 +34,20 @@ def free_port():
 
 
 class Radicale:
-    """One Radicale server; stop() and start() again keep its storage and port."""
+    """One Radicale server; stop() and start() again keep its storage and port.
+    users: name -> password (default: USERS, all with PASSWORD). The C++ tests start
+    theirs through this too: `sablo_sync_lib.py serve FOLDER USER:PASSWORD...`."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, users=None):
         self.folder = folder
         self.port = free_port()
         self.url = "http://127.0.0.1:%d/" % self.port
+        if users is None:
+            users = {u: PASSWORD for u in USERS}
         os.makedirs(os.path.join(folder, "collections"), exist_ok=True)
         with open(os.path.join(folder, "users"), "w") as f:
-            for u in USERS:
-                f.write("%s:%s\n" % (u, PASSWORD))
+            for name, password in users.items():
+                f.write("%s:%s\n" % (name, password))
         with open(os.path.join(folder, "config"), "w") as f:
             f.write("[server]\nhosts = 127.0.0.1:%d\n"
                     "[auth]\ntype = htpasswd\nhtpasswd_filename = %s\nhtpasswd_encryption = plain\ndelay = 0\n"
@@ -52,13 +56,12 @@ class Radicale:
                     "[web]\ntype = none\n"
                     "[logging]\nlevel = warning\n"
                     % (self.port, os.path.join(folder, "users"), os.path.join(folder, "collections")))
+        self.command = ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(folder, "config")]
         self.process = None
 
     def start(self):
         with open(os.path.join(self.folder, "radicale.log"), "ab") as log:
-            self.process = subprocess.Popen(
-                ["/usr/bin/python3", "-m", "radicale", "--config", os.path.join(self.folder, "config")],
-                stdout=log, stderr=log)
+            self.process = subprocess.Popen(self.command, stdout=log, stderr=log)
         deadline = time.time() + 30
         while time.time() < deadline:
             try:
@@ -229,3 +232,19 @@ class Phone:
                 if str(ev.get("SUMMARY")) == summary:
                     return e
         return None
+
+
+# --- a server for the C++ tests ---------------------------------------------------------------
+
+def serve(folder, accounts):
+    """Writes the set-up, prints the address, then becomes the server (it ends when killed)."""
+    users = dict(a.split(":", 1) for a in accounts)
+    server = Radicale(folder, users)
+    print(server.url, flush=True)
+    os.execv(server.command[0], server.command)
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4 or sys.argv[1] != "serve":
+        sys.exit("usage: sablo_sync_lib.py serve FOLDER USER:PASSWORD...")
+    serve(sys.argv[2], sys.argv[3:])
