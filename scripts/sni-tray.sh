@@ -16,9 +16,13 @@ sni_bus_start() {
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$socket"
 }
 
+# bus_call ARGS: a method call on the session bus, the answer as gdbus prints it (texts in UTF-8
+# whatever the locale).
+bus_call() { LC_ALL=C.UTF-8 gdbus call --session --timeout 2 "$@"; }
+
 # sni_watcher_property NAME: a property of the watcher, as gdbus prints it ("(<true>,)").
 sni_watcher_property() {
-    gdbus call --session --timeout 2 -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
+    bus_call -d org.kde.StatusNotifierWatcher -o /StatusNotifierWatcher \
         -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
 }
 

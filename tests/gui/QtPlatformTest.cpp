@@ -237,6 +237,19 @@ TEST_F(QtPlatformTest, TrayActivationsAndHoverBecomeMouseMessages)
     EXPECT_EQ(got, (std::vector<int>{Platform::TrayLButtonDown, Platform::TrayLDoubleClick,
                                      Platform::TrayRButtonDown, Platform::TrayMButtonDown}));
 
+    // A host's click is a D-Bus call: it is answered before the handler runs its windows.
+    {
+        QtPlatform host;
+        host.findTray = [] { return Platform::TrayKind::StatusNotifier; };
+        std::vector<int> heard;
+        host.setTrayHandler([&](int msg) { heard.push_back(msg); });
+        ASSERT_TRUE(host.trayAdd(128, "Sablo"));
+        emit host.trayIconObject()->activated(QSystemTrayIcon::MiddleClick);
+        EXPECT_TRUE(heard.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, std::vector<int>{Platform::TrayMButtonDown});
+    }
+
     // The XEmbed tray icon is a widget of Qt's named QSystemTrayIconSys; other widgets do not count.
     got.clear();
     QWidget icon, other;

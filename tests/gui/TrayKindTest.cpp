@@ -136,13 +136,17 @@ TEST_F(TrayKind, AStatusNotifierItemHostGetsTheMenuAndItsOwnGestures)
                 << "the right click is the menu there";
             EXPECT_EQ(commands.back().second, english ? QString("&Quit") : QString("&Quitter"));
 
-            // A menu item runs its command: the list, which says there is no note.
+            // A menu item runs its command: the list, which says there is no note. It runs from
+            // the event loop: the host's click is answered before the window opens.
             action(menu, CSabloDlg::ID_LIST)->trigger();
+            EXPECT_TRUE(platform.messages().empty());
+            QApplication::processEvents();
             ASSERT_EQ(platform.messages().size(), 1u);
             EXPECT_EQ(platform.messages()[0].text, LoadString(32841));
             // As a click on the icon, nothing while a window takes the clicks away.
             g_trayEnabled = false;
             action(menu, CSabloDlg::ID_LIST)->trigger();
+            QApplication::processEvents();
             EXPECT_EQ(platform.messages().size(), 1u);
             g_trayEnabled = true;
 

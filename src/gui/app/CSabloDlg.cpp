@@ -171,9 +171,11 @@ void CSabloDlg::OnTrayDocked()
                 if (action->isSeparator()) continue;
                 const int id = action->data().toInt();
                 // As the clicks on the icon: nothing while a window that takes them away is open.
+                // From the event loop: the host waits for the answer to its click, which must
+                // not wait for the window the command opens.
                 connect(action, &QAction::triggered, this, [this, id] {
                     if (g_trayEnabled && !m_quitting) OnCommand(id);
-                });
+                }, Qt::QueuedConnection);
             }
             connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { LabelMainMenu(m_trayMenu); });
         }

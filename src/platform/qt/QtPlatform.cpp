@@ -212,10 +212,18 @@ void QtPlatform::makeTrayIcon(TrayKind kind)
             case QSystemTrayIcon::MiddleClick: msg = TrayMButtonDown; break;
             default: return; // unknown reasons mean nothing here
             }
-            if (m_trayHandler) {
-                auto handler = m_trayHandler; // the handler may replace itself
-                handler(msg);
-            }
+            const auto deliver = [this, msg] {
+                if (m_trayHandler) {
+                    auto handler = m_trayHandler; // the handler may replace itself
+                    handler(msg);
+                }
+            };
+            // A host's click is a D-Bus call that waits for its answer: the handler, which
+            // may run a window, runs from the event loop once the call is answered.
+            if (m_trayKind == TrayKind::StatusNotifier)
+                QMetaObject::invokeMethod(&m_context, deliver, Qt::QueuedConnection);
+            else
+                deliver();
         });
     m_trayKind = kind;
     m_trayWaiting = false;
