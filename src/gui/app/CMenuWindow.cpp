@@ -52,6 +52,7 @@ CMenuWindow::CMenuWindow(std::function<void(int)> onCommand, QWidget* parent)
             if (item.popup || item.id == 0)
                 continue;
             auto* button = new QPushButton(this);
+            button->setProperty("controlId", item.id); // as the controls of the resource dialogs
             button->setEnabled(!item.grayed);
             const int id = item.id;
             connect(button, &QPushButton::clicked, this, [this, id] {
