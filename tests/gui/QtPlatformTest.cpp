@@ -372,6 +372,12 @@ TEST_F(QtPlatformTest, RealWaveFilePlaysToTheEnd)
     EXPECT_TRUE(platform.playSoundBlocking((dir / "tone.wav").string()));
     EXPECT_TRUE(platform.playSoundAsync((dir / "tone.wav").string()));
     EXPECT_TRUE(platform.playSoundBlocking((dir / "tone.wav").string())); // stops the async one
+    // The shipped sounds under the names the English settings hold: links to the French files.
+    for (const char* name : {"Alarm.wav", "Chime.wav"}) {
+        const fs::path shipped = fs::path(SABLO_BIN_DIR) / name;
+        EXPECT_TRUE(fs::is_symlink(shipped)) << name << " is shipped once, as a link";
+        EXPECT_TRUE(platform.playSoundAsync(shipped.string())) << name;
+    }
 }
 
 TEST_F(QtPlatformTest, ClipboardRoundTrip)
