@@ -250,3 +250,18 @@ std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime 
     s.text = text.substr(0, msg);
     return s;
 }
+
+ShownNote ShowNote(const std::string& text, DateTime alarm)
+{
+    ShownNote shown{text, alarm, {}, {}};
+    if (auto music = SplitMusicBlock(shown.text)) {
+        shown.text = std::move(music->text);
+        shown.musicPath = std::move(music->path);
+    }
+    if (auto warning = SplitWarningBlock(shown.text, shown.alarm)) {
+        shown.text = std::move(warning->text);
+        shown.alarm = warning->alarm;
+        shown.sentence = std::move(warning->sentence);
+    }
+    return shown;
+}

@@ -83,3 +83,13 @@ struct WarningSplit {
 // off), when it ends with one exactly as WarningBlock writes it, with the alarm
 // given back from the warning alarm.
 std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime alarm);
+
+// A stored note as its window shows it: the music block split off first, then the
+// advance-warning block. What the window, its print and the print of all notes show.
+struct ShownNote {
+    std::string text;      // without either block
+    DateTime alarm;        // the real alarm (given back from the warning alarm)
+    std::string musicPath; // empty without a music block
+    std::string sentence;  // the warning sentence, empty without one
+};
+ShownNote ShowNote(const std::string& text, DateTime alarm);

@@ -58,6 +58,9 @@ public:
     virtual std::unique_ptr<QPrinter> choosePrinter(QObject* owner) = 0;
 
     // --- timers: fire on the GUI thread, also inside nested modal loops ----
+    // The procedure is called from whatever event loop runs, the modal loops it opened itself
+    // included (it is then re-entered); never while the thread is blocked without a loop.
+    // A period below 10 ms is 10 ms. A procedure may kill or re-arm its own timer.
     // Returns a non-zero id, or 0 when the timer cannot be made.
     virtual int setTimer(int periodMs, std::function<void()> proc) = 0;
     virtual void killTimer(int id) = 0;
@@ -125,8 +128,9 @@ public:
     // --- shell, help, other programs -----------------------------------------
     // "open" verb on a file, a web address or a mail link; an executable is started.
     virtual bool shellOpen(const std::string& target) = 0;
-    // Help file beside the program; context 0 = contents page.
-    virtual void showHelp(int context) = 0;
+    // Help file beside the program; context 0 = contents page. False when it cannot be
+    // shown (no help file, nothing to open it with).
+    virtual bool showHelp(int context) = 0;
     // Starts the desktop's calculator and keeps its windows on top. False when none.
     virtual bool startCalculatorOnTop() = 0;
 

@@ -1,5 +1,7 @@
 #include "print/PrintingText.h"
 
+#include "notes/NextAlarm.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -36,8 +38,10 @@ std::string PrintDateLine(const DateTime& alarm, bool englishResources, const QL
 
 std::string PrintNoteBlock(const CAlarm& note, bool englishResources, const QLocale& locale)
 {
+    // What the note window shows: no music or warning block, the real alarm.
+    const ShownNote shown = ShowNote(note.m_text, note.m_alarm);
     const QString separator = QStringLiteral("\r\n\r\n") + QString(27, QLatin1Char('_'))
-        + QString::fromStdString(PrintDateLine(note.m_alarm, englishResources, locale))
+        + QString::fromStdString(PrintDateLine(shown.alarm, englishResources, locale))
         + QString(39, QLatin1Char('_'));
     // Ninety characters, not UTF-16 units: a character outside the BMP is never split.
     QList<uint> chars = separator.toUcs4();
@@ -46,6 +50,6 @@ std::string PrintNoteBlock(const CAlarm& note, bool englishResources, const QLoc
     std::string block = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()),
                                           chars.size()).toStdString();
     block += "\r\n\r\n";
-    block += note.m_text;
+    block += shown.text;
     return block;
 }

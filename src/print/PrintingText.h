@@ -19,6 +19,8 @@ std::string PrintDateLine(const DateTime& alarm, bool englishResources,
                           const QLocale& locale = QLocale());
 
 // "\r\n\r\n" + 27 underscores + date line + 39 underscores, cut to its first
-// 90 characters, then "\r\n\r\n" and the note's whole text.
+// 90 characters, then "\r\n\r\n" and the note's text, both as the note window shows
+// them (ShowNote): the text without its music and advance-warning blocks, the date line
+// of the real alarm.
 std::string PrintNoteBlock(const CAlarm& note, bool englishResources,
                            const QLocale& locale = QLocale());

@@ -96,6 +96,24 @@ quit_through_menu() {
     wait "$pid" || fail "exit status $?"
 }
 
+# choose_from_menu ICON KEY...: a single click on the icon shows the menu; the keys pick an
+# item (its letter, or Down as often as needed and Return).
+choose_from_menu() {
+    local icon=$1
+    shift
+    click_window "$icon" 1
+    wait_menu >/dev/null || fail "no menu after a single click"
+    sleep 0.2
+    xdotool key "$@"
+}
+
+# downs N: N times "Down" then "Return", for choose_from_menu and context menus.
+downs() {
+    local keys=() i
+    for ((i = 0; i < $1; i++)); do keys+=(Down); done
+    echo "${keys[@]}" Return
+}
+
 # save_new_note ICON TEXT: a double click on the icon opens a note window; TEXT is typed
 # into it and saved with its first bitmap button (the disk).
 save_new_note() {
@@ -177,6 +195,30 @@ wait_no_window() {
 # wait_gone ID: true once the window ID no longer shows, waiting up to 5 s.
 wait_gone() {
     for _ in $(seq 50); do xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0; sleep 0.1; done
+    return 1
+}
+
+# Visible windows of the program that are neither menus nor note windows: the dialogs.
+dialogs() {
+    local w info
+    for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
+        info=$(xwininfo -id "$w" 2>/dev/null) || continue
+        grep -q 'Override Redirect State: yes' <<<"$info" && continue
+        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Note" ] && continue
+        echo "$w"
+    done
+}
+
+# wait_dialog NAME: a visible dialog of that title ("Sablo" for the name-day window, which has
+# none), waiting up to 10 s.
+wait_dialog() {
+    local w
+    for _ in $(seq 100); do
+        for w in $(dialogs); do
+            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+        done
+        sleep 0.1
+    done
     return 1
 }
 

@@ -12,27 +12,6 @@ cp "$bin/Fetes.dat" "$bin/Fériés.dat" "$work/"
 mkdir -p "$work/config/sablo"
 printf '[F\xeates]\r\nfetesActives=1\r\nheureFete=-3600\r\n' >"$work/config/sablo/Sablo.ini"
 
-# Visible windows of the program that are neither menus nor note windows: the dialogs.
-dialogs() {
-    local w info
-    for w in $(xdotool search --onlyvisible --class 'Sablo' 2>/dev/null); do
-        info=$(xwininfo -id "$w" 2>/dev/null) || continue
-        grep -q 'Override Redirect State: yes' <<<"$info" && continue
-        [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Note" ] && continue
-        echo "$w"
-    done
-}
-wait_dialog() {   # wait_dialog NAME: a visible dialog of that title ("Sablo" for the name-day window, which has none)
-    local w
-    for _ in $(seq 100); do
-        for w in $(dialogs); do
-            [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
-        done
-        sleep 0.1
-    done
-    return 1
-}
-
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"

@@ -1,7 +1,7 @@
 #!/bin/bash
-# The real program under Xvfb with a tray host, driven with xdotool: a double click on the
-# icon opens one note window and no menu; typing and saving stores the note; a single click
-# shows the menu; "&Quitter" ends the process.
+# The real program under Xvfb with a tray host, driven with xdotool: a single click on the
+# icon shows the menu; a double click opens one note window and no menu; typing and saving
+# stores the note; "&Quitter" of the same menu, from the note's context menu, ends the process.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
@@ -11,6 +11,12 @@ e2e_begin tray_clicks "$0" "$@"
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
+
+click_window "$icon" 1
+menu=$(wait_menu) || fail "no menu after a single click"
+shot menu
+xdotool key Escape
+wait_gone "$menu" || fail "Escape did not close the menu"
 
 click_window "$icon" 1 2
 note=$(wait_note 50) || fail "no note window after a double click"
@@ -32,8 +38,18 @@ for _ in $(seq 50); do [ -f "$work/Sablo.dat" ] && break; sleep 0.1; done
 [ -f "$work/Sablo.dat" ] || fail "saving did not write the data file"
 listing=$("$bin/sablo-notes" list "$work/Sablo.dat") || fail "sablo-notes could not read the file"
 grep -q $'\tAppeler le garage$' <<<"$listing" || fail "the note is not in the file: $listing"
-# The window closes after the file is written; clicks on the icon count again only then.
+# The window closes after the file is written. The note rings at the time it was saved: the
+# next tick of the alarm watch (every 5 s) opens it again, and the tray no longer answers
+# clicks; its context menu is the tray's.
 wait_no_window Note 50 || true
-
-quit_through_menu "$icon"
-echo "PASS: double click, note saved, single click menu, quit"
+note=$(wait_note 100) || fail "the due note did not open"
+client_geometry "$note"
+xdotool mousemove $((X + WIDTH / 2 + 30)) $((Y + 10)) click 3   # the bare window beside the buttons
+wait_menu >/dev/null || fail "no context menu in the note"
+sleep 0.2
+# shellcheck disable=SC2046
+xdotool key $(downs 16)   # "&Quitter", the last item
+for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then fail "still running after Quitter"; fi
+wait "$pid" || fail "exit status $?"
+echo "PASS: single click menu, double click note, note saved, quit"

@@ -103,11 +103,7 @@ TEST_F(CalendarTest, HolidaysOfTheFileInBoldAsTheUserPagesThrough)
     EXPECT_EQ(calendar->monthShown(), 12);
     EXPECT_FALSE(BoldDays(calendar).empty());
 
-    // The line under the grid shows today's month again.
     calendar->setToday(QDate(2005, 5, 17));
-    ClickWhereDrawn(calendar->todayLine());
-    EXPECT_EQ(calendar->monthShown(), 5);
-    EXPECT_EQ(calendar->yearShown(), 2005);
     EXPECT_EQ(calendar->todayLine()->text(), "Aujourd'hui : " + QLocale().toString(QDate(2005, 5, 17), QLocale::ShortFormat));
     dlg.reject();
 }
@@ -152,22 +148,132 @@ TEST_F(CalendarTest, TheWholeCalendarFitsTheWindow)
     });
 }
 
-TEST_F(CalendarTest, TheMenuCommandIgnoresTrayClicksMeanwhile)
-{
-    bool trayWhileOpen = true;
-    QString title;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<CCalendrier*>(QApplication::activeModalWidget());
-        if (!dlg)
+}   // namespace
+
+// --- every control of the calendar window, driven where it is drawn, in both languages ------
+
+#include "../support/WindowWatch.h"
+
+#include <QMenu>
+#include <QSpinBox>
+
+#include <functional>
+
+namespace {
+
+class CalendarWindow : public LanguageWindowFixture {
+protected:
+    void SetUp() override
+    {
+        LanguageWindowFixture::SetUp();
+        if (HasFatalFailure())
             return;
-        title = dlg->windowTitle();
-        trayWhileOpen = g_trayEnabled;
-        QTest::keyClick(dlg, Qt::Key_Escape);
-    });
-    RunCalendar(platform, nullptr);
-    EXPECT_EQ(title, "Calendrier");
-    EXPECT_FALSE(trayWhileOpen);
-    EXPECT_TRUE(g_trayEnabled);
+        platform.setUserLocaleName("fr_FR.UTF-8"); // bold days are a French user's
+        WriteDataFile(dir.path() + QStringLiteral("/Fériés.dat"),
+                      "[Année]\nAn=2005\n[janvier]\n1=Jour de l'an\n[février]\n2=Chandeleur\n"
+                      "[mai]\n1=Fête du travail\n8=Victoire 1945\n[décembre]\n28=x\n");
+    }
+};
+
+QToolButton* Part(MonthCalendar* c, const char* name)
+{
+    auto* part = c->findChild<QToolButton*>(QString::fromLatin1(name));
+    EXPECT_NE(part, nullptr) << name;
+    return part;
 }
 
-}   // namespace
+std::vector<QDate> Bold(MonthCalendar* c)
+{
+    std::vector<QDate> bold;
+    for (QDate d = c->firstShownDate(); d <= c->lastShownDate(); d = d.addDays(1))
+        if (c->isBold(d))
+            bold.push_back(d);
+    return bold;
+}
+
+struct CalendarRow {
+    const char* effect;
+    int year, month; // shown when the row starts
+    std::function<void(CCalendrier&, MonthCalendar*)> drive;
+    int shownYear, shownMonth;   // 0: the window closed
+    std::vector<QDate> bold;
+};
+
+TEST_P(CalendarWindow, EveryControlDoesItsJob)
+{
+    const CalendarRow rows[] = {
+        {"next-month arrow: May, its holidays in bold", 2005, 4,
+         [](CCalendrier&, MonthCalendar* c) { ClickWhereDrawn(Part(c, "qt_calendar_nextmonth")); }, 2005, 5,
+         {QDate(2005, 5, 1), QDate(2005, 5, 8)}},
+        {"previous-month arrow: January, with the shown days of December and February", 2005, 2,
+         [](CCalendrier&, MonthCalendar* c) { ClickWhereDrawn(Part(c, "qt_calendar_prevmonth")); }, 2005, 1,
+         {QDate(2004, 12, 28), QDate(2005, 1, 1), QDate(2005, 2, 2)}},
+        {"month button: May chosen from its menu", 2005, 1,
+         [](CCalendrier&, MonthCalendar* c) {
+             QToolButton* button = Part(c, "qt_calendar_monthbutton");
+             QTimer::singleShot(0, [] {
+                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                 ASSERT_NE(menu, nullptr);
+                 for (QAction* a : menu->actions())
+                     if (a->data().toInt() == 5)
+                         return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                 menu->close();
+             });
+             ClickWhereDrawn(button);
+             QTest::qWait(10);
+         },
+         2005, 5, {QDate(2005, 5, 1), QDate(2005, 5, 8)}},
+        {"year button: 2006 typed, a year the file does not describe", 2005, 5,
+         [](CCalendrier&, MonthCalendar* c) {
+             ClickWhereDrawn(Part(c, "qt_calendar_yearbutton"));
+             auto* year = c->findChild<QSpinBox*>(QStringLiteral("qt_calendar_yearedit"));
+             ASSERT_TRUE(year && year->isVisible());
+             year->selectAll();
+             QTest::keyClicks(year, "2006");
+             QTest::keyClick(year, Qt::Key_Return);
+         },
+         2006, 5, {}},
+        {"today line: today's month", 2004, 12,
+         [](CCalendrier&, MonthCalendar* c) {
+             c->setToday(QDate(2005, 5, 17));
+             ClickWhereDrawn(c->todayLine());
+         },
+         2005, 5, {QDate(2005, 5, 1), QDate(2005, 5, 8)}},
+        {"Escape: the calendar closes", 2005, 5,
+         [](CCalendrier& d, MonthCalendar*) { QTest::keyClick(&d, Qt::Key_Escape); }, 0, 0, {}},
+    };
+    for (const CalendarRow& row : rows) {
+        SCOPED_TRACE(row.effect);
+        int year = -1, month = -1;
+        std::vector<QDate> bold;
+        bool trayWhileOpen = true, stillOpen = false;
+        WindowWatch watch([&](QDialog* d) {
+            auto* dlg = qobject_cast<CCalendrier*>(d);
+            ASSERT_NE(dlg, nullptr);
+            EXPECT_EQ(dlg->windowTitle(), english ? "Calendar" : "Calendrier");
+            trayWhileOpen = g_trayEnabled;
+            MonthCalendar* c = dlg->calendar();
+            c->setCurrentPage(row.year, row.month);
+            row.drive(*dlg, c);
+            stillOpen = dlg->isVisible();
+            year = c->yearShown();
+            month = c->monthShown();
+            bold = Bold(c);
+        });
+        RunCalendar(platform, nullptr);
+        EXPECT_EQ(watch.seen, std::vector<std::string>{"CCalendrier"});
+        EXPECT_FALSE(trayWhileOpen);
+        EXPECT_TRUE(g_trayEnabled) << "tray clicks heard again once it closed";
+        EXPECT_EQ(stillOpen, row.shownYear != 0);
+        if (row.shownYear) {
+            EXPECT_EQ(year, row.shownYear);
+            EXPECT_EQ(month, row.shownMonth);
+            EXPECT_EQ(bold, row.bold);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CalendarWindow, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "English" : "French"; });
+
+} // namespace

@@ -1,6 +1,6 @@
 // Every window as a user meets it, in French and in English: each enabled control
 // takes a mouse click sent where it is drawn (nothing lies on top of it), and no
-// caption, label, field or button cuts its text at the desktop's default font.
+// title, caption, label, field or button cuts its text at the desktop's default font.
 
 #include "core/DateTime.h"
 #include "core/Globals.h"
@@ -19,6 +19,7 @@
 #include "gui/search/CRech.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/DialogFrames.h"
 #include "notes/NotesMap.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
@@ -182,6 +183,11 @@ QList<QWidget*> Controls(QWidget* window)
 void CheckWindow(QWidget* window)
 {
     ASSERT_TRUE(window->isVisible());
+    // The window manager shows the whole title: a window with a title bar is wide enough for it.
+    if (!(window->windowFlags() & Qt::FramelessWindowHint)) {
+        EXPECT_GE(window->frameGeometry().width(), TitleRoomWidth(window->windowTitle()))
+            << "the title \"" << window->windowTitle().toStdString() << "\" is cut";
+    }
     const QList<QWidget*> controls = Controls(window);
     ASSERT_FALSE(controls.isEmpty());
     int clicked = 0;

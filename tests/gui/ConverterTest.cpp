@@ -69,6 +69,8 @@ TEST_P(ConverterTest, OpensAboveEverythingWithTheEuroFieldFocused)
         EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
 }
 
+// Each field converts into the other as it is typed into, key by key; what is not an amount
+// says "Saisie non valide" at each key and changes nothing.
 TEST_P(ConverterTest, ConvertsBothWaysAsTyped)
 {
     struct Case {
@@ -77,33 +79,46 @@ TEST_P(ConverterTest, ConvertsBothWaysAsTyped)
         const char* shown;   // the edited field afterwards
         int caret;
         const char* other;
+        int messages;        // "Saisie non valide", once per key that made the text wrong
     };
     const Case cases[] = {
-        {true, "10", "10", 2, "1,52"},
-        {false, "1", "1", 1, "6,56"},
-        {false, "1.5", "1,5", 3, "9,84"},
-        {false, "1,5", "1,5", 3, "9,84"},
-        {true, "0", "0", 1, "0"},
-        {false, "0,", "0,", 2, "0"},
-        {false, "abc", "abc", 3, "0"},
-        {true, "-20", "-20", 3, "-3,05"},
+        {true, "10", "10", 2, "1,52", 0},
+        {false, "1", "1", 1, "6,56", 0},
+        {false, "1.5", "1,5", 3, "9,84", 0},
+        {false, "1,5", "1,5", 3, "9,84", 0},
+        {true, "0", "0", 1, "0", 0},
+        {false, "0,", "0,", 2, "0", 0},
+        {true, "-20", "-20", 3, "-3,05", 0},
+        {false, "1e3", "1e3", 3, "6559,57", 0},
+        {true, "2,5E2", "2,5E2", 5, "38,11", 0},
+        {false, "1e", "1e", 2, "", 0},
+        {false, "abc", "abc", 3, "", 3},
+        {false, "3x", "3x", 2, "19,68", 1},
+        {true, "0x10", "0x10", 4, "0", 3},
+        {false, "inf", "inf", 3, "", 3},
     };
     CConvert dialog(platform);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        platform.forgetMessages();
         QLineEdit* edited = c.franc ? dialog.francField() : dialog.euroField();
         QLineEdit* other = c.franc ? dialog.euroField() : dialog.francField();
         QString typed = QString::fromUtf8(c.typed);
         if (english && typed == QStringLiteral("1.5"))
             typed = QStringLiteral("1,5");   // the other mark is read as well
         Type(edited, typed);
-        EXPECT_EQ(edited->text(), M(c.shown));
+        EXPECT_EQ(edited->text(), c.messages ? typed : M(c.shown));
         EXPECT_EQ(edited->cursorPosition(), c.caret);
         EXPECT_EQ(other->text(), M(c.other));
+        ASSERT_EQ(platform.messages().size(), size_t(c.messages));
+        for (const auto& m : platform.messages()) {
+            EXPECT_EQ(m.text, english ? "Invalid entry" : "Saisie non valide");
+            EXPECT_EQ(m.caption, "Sablo");
+            EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+        }
     }
-    EXPECT_TRUE(platform.messages().empty());
     if (const QString artefacts = qEnvironmentVariable("SABLO_ARTEFACTS"); !artefacts.isEmpty())
         dialog.grab().save(artefacts + (english ? "/converter-en.png" : "/converter-fr.png"));
 }

@@ -153,3 +153,111 @@ TEST_F(MainDialog, QuitEndsEveryWindowOnScreenAndTheWalkInProgress)
 }
 
 } // namespace
+
+// --- dialogs over a note kept on top ------------------------------------------------------
+
+#include "gui/pause/CPause.h"
+#include "gui/search/CRech.h"
+
+#include <QWindow>
+
+namespace {
+
+// Picks item id of the popup menu on screen, clicking it where the menu draws it.
+void ClickMenuItemWhenShown(int id, bool* clicked)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, id, clicked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        for (QAction* a : menu->actions()) {
+            if (!a->isSeparator() && a->data().toInt() == id) {
+                *clicked = true;
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                return;
+            }
+        }
+        menu->close();
+    });
+    poll->start(5);
+}
+
+bool KeptOnTop(QWidget* w)
+{
+    return w->windowHandle() && w->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
+// A window opened from a note's context menu while the note is kept on top comes above the
+// note and takes the keyboard; with the note put behind (its hide button) it opens as usual.
+TEST_F(MainDialog, DialogsFromANoteKeptOnTopComeAboveIt)
+{
+    struct Case { int command; bool noteHidden; const char* window; bool onTop; } cases[] = {
+        {CSabloDlg::ID_PAUSE, false, "CPause", true},
+        {CSabloDlg::ID_SEARCH, false, "CRech", true},
+        {CSabloDlg::ID_PAUSE, true, "CPause", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.window) + (c.noteHidden ? ", the note put behind" : ""));
+        g_paused = false;
+        bool clicked = false, seen = false, onTop = false, active = false, noteOnTop = false;
+        QTimer notePoll; // this case's own: it ends with the case
+        QObject::connect(&notePoll, &QTimer::timeout, [&] {
+            CNote* note = CNote::OnScreen();
+            if (!note)
+                return;
+            notePoll.stop();
+            if (c.noteHidden)
+                note->OnPin();
+            noteOnTop = note->isTopmost();
+            auto* poll = new QTimer(note);
+            QObject::connect(poll, &QTimer::timeout, [&, poll] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || modal == note || modal->metaObject()->className() != std::string(c.window))
+                    return;
+                poll->stop();
+                seen = true;
+                onTop = KeptOnTop(modal);
+                QTest::qWait(20);
+                active = QApplication::activeWindow() == modal;
+                static_cast<QDialog*>(modal)->reject();
+            });
+            poll->start(5);
+            ClickMenuItemWhenShown(c.command, &clicked);
+            QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(20, 20), note->mapToGlobal(QPoint(20, 20)));
+            QApplication::sendEvent(note, &e);
+            note->reject();
+        });
+        notePoll.start(5);
+        dlg->OnCommand(CSabloDlg::ID_NEW_NOTE);
+        EXPECT_TRUE(clicked);
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(noteOnTop, !c.noteHidden);
+        EXPECT_EQ(onTop, c.onTop);
+        EXPECT_TRUE(active) << "the keyboard is in the new window";
+    }
+}
+
+// A dialog the window manager minimises comes back at once.
+TEST_F(MainDialog, AMinimisedDialogComesBack)
+{
+    bool minimisedAtFirst = false, back = false;
+    QTimer::singleShot(0, [&] {
+        auto* pause = qobject_cast<CPause*>(QApplication::activeModalWidget());
+        if (!pause)
+            return;
+        pause->setWindowState(Qt::WindowMinimized);
+        minimisedAtFirst = pause->isMinimized();
+        QTest::qWait(20);
+        back = !pause->isMinimized() && pause->isVisible();
+        pause->reject();
+    });
+    CPause pause(platform, dlg.get());
+    pause.exec();
+    EXPECT_TRUE(minimisedAtFirst);
+    EXPECT_TRUE(back);
+}
+
+} // namespace

@@ -303,32 +303,46 @@ TEST_F(NameDayWindowTest, TheMenuCommandOpensOneWindowAtATime)
     EXPECT_EQ(g_lastNameDay, 0) << "the menu command leaves the daily popup alone";
 }
 
+// The alarm watch's timer opens the popup; its ticks go on inside the popup's loop and open no
+// second one.
 TEST_F(NameDayWindowTest, TheAlarmWatchOpensTheDailyPopupOnce)
 {
     CSabloDlg main(platform);
     g_fetesActives = 1;
     g_heureFete = DateTime::fromFields(1970, 1, 1, 9, 30, 0).toTime();
-    int shown = 0;
+    int shown = 0, ticks = 0, windowsWhileShown = 0;
+    platform.setTimer(5000, [&] {
+        ++ticks;
+        main.OnAlarmTimer();
+    });
+    const auto tickAt = [&](std::time_t t) {
+        platform.setNow(t - 5);
+        platform.advance(5);
+    };
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (CAfficheFetes* d = ShownNameDayWindow()) {
             ++shown;
             EXPECT_TRUE(g_nameDayOpen);
+            const int before = ticks;
+            platform.advance(10);
+            EXPECT_EQ(ticks, before + 2);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<CAfficheFetes*>(w) && w->isVisible())
+                    ++windowsWhileShown;
             d->done(0);
         }
     });
     poll.start(5);
-    platform.setNow(DateTime::fromFields(2026, 5, 1, 9, 29, 0).toTime());
-    main.OnAlarmTimer();
+    tickAt(DateTime::fromFields(2026, 5, 1, 9, 29, 0).toTime());
     EXPECT_EQ(shown, 0);
-    platform.setNow(DateTime::fromFields(2026, 5, 1, 9, 31, 0).toTime());
-    main.OnAlarmTimer();
+    tickAt(DateTime::fromFields(2026, 5, 1, 9, 31, 0).toTime());
     EXPECT_EQ(shown, 1);
+    EXPECT_EQ(windowsWhileShown, 1);
     EXPECT_EQ(g_lastNameDay, 1);
-    main.OnAlarmTimer();
+    tickAt(DateTime::fromFields(2026, 5, 1, 9, 40, 0).toTime());
     EXPECT_EQ(shown, 1) << "once a day";
-    platform.setNow(DateTime::fromFields(2026, 5, 2, 9, 30, 0).toTime());
-    main.OnAlarmTimer();
+    tickAt(DateTime::fromFields(2026, 5, 2, 9, 30, 0).toTime());
     EXPECT_EQ(shown, 2);
     EXPECT_FALSE(g_nameDayOpen);
 }

@@ -7,6 +7,7 @@
 #include "gui/note/CNote.h"
 #include "gui/noteslist/CListeNotes.h"
 #include "gui/search/CRech.h"
+#include "notes/NextAlarm.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "platform/fake/FakePlatform.h"
@@ -15,22 +16,26 @@
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include "../support/PdfText.h"
+#include "../support/WindowWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -88,57 +93,6 @@ void ClickHeading(QTreeView* view, int column)
     ClickAt(header->viewport(), middle);
 }
 
-// Runs fn on the next note window that shows, then closes it with Escape's
-// reject when fn left it open.
-void WhenNoteOpens(std::function<void(CNote&)> fn, bool* opened = nullptr)
-{
-    QTimer::singleShot(0, [fn, opened] {
-        CNote* note = Shown<CNote>();
-        if (opened)
-            *opened = note != nullptr;
-        if (!note)
-            return;
-        fn(*note);
-        if (Shown<CNote>() == note)
-            note->done(QDialog::Rejected);
-    });
-}
-
-// Watches for note windows while a walk opens them: records each one's key,
-// lets the test act on it, closes it when the action left it open, and counts
-// how many were on screen at once.
-class NoteCloser {
-public:
-    explicit NoteCloser(std::function<void(CNote&)> act = {}) : m_act(std::move(act))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start(5);
-    }
-    std::vector<std::string> keys;
-    std::vector<bool> editable;
-    int mostAtOnce = 0;
-
-private:
-    void poll()
-    {
-        int count = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            count += qobject_cast<CNote*>(w) && w->isVisible();
-        mostAtOnce = std::max(mostAtOnce, count);
-        CNote* note = Shown<CNote>();
-        if (!note)
-            return;
-        keys.push_back(note->key());
-        editable.push_back(note->control(CNote::IDC_TEXT)->isEnabled());
-        if (m_act)
-            m_act(*note);
-        if (Shown<CNote>() == note)
-            note->done(QDialog::Rejected);
-    }
-    std::function<void(CNote&)> m_act;
-    QTimer m_timer;
-};
-
 std::vector<std::string> NoteCells(const CListeNotes& list)
 {
     std::vector<std::string> cells;
@@ -175,6 +129,16 @@ protected:
     bool english() const { return GetParam(); }
     std::string folder() const { return m_dir.path().toStdString(); }
     std::string dataPath() const { return folder() + "/Sablo.dat"; }
+    // The texts of the data file, by key.
+    std::map<std::string, std::string> savedTexts() const
+    {
+        NotesMap saved;
+        EXPECT_TRUE(LoadNotesFile(dataPath(), saved).ok());
+        std::map<std::string, std::string> texts;
+        for (const auto& [key, note] : saved)
+            texts[key] = note.m_text;
+        return texts;
+    }
     std::string iniText() const
     {
         QFile f(QString::fromStdString(folder() + "/Sablo.ini"));
@@ -221,7 +185,7 @@ protected:
     NotesMap m_notes;
 };
 
-TEST_P(NotesListTest, OpensSortedByDateLaidOutAndSortsOnHeadingClicks)
+TEST_P(NotesListTest, OpensSortedByDateAndLaidOut)
 {
     addThree();
     const bool acted = run([&](CListeNotes& list) {
@@ -257,13 +221,6 @@ TEST_P(NotesListTest, OpensSortedByDateLaidOutAndSortsOnHeadingClicks)
         EXPECT_EQ(list.control(CListeNotes::IDC_CREATE)->toolTip().toStdString(), LoadString(32854));
         EXPECT_EQ(list.control(CListeNotes::IDC_DELETE)->toolTip().toStdString(), LoadString(32855));
 
-        // Date: latest first, then back; Note: A to Z.
-        ClickHeading(view, 1);
-        EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Cinq mars", "Premier mars", "Sans date"}));
-        ClickHeading(view, 1);
-        EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Premier mars", "Cinq mars"}));
-        ClickHeading(view, 0);
-        EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Cinq mars", "Premier mars", "Sans date"}));
         ClickAt(list.control(CListeNotes::IDC_CLOSE));
         EXPECT_FALSE(list.isVisible());
     });
@@ -271,106 +228,271 @@ TEST_P(NotesListTest, OpensSortedByDateLaidOutAndSortsOnHeadingClicks)
     EXPECT_FALSE(g_listOpen);
     EXPECT_TRUE(g_trayEnabled);
     EXPECT_EQ(g_listWindow, nullptr);
-    EXPECT_EQ(g_listSortAscending[0], 1);
-    EXPECT_EQ(g_listSortAscending[1], 1);
 }
 
-struct NoteAction {
-    const char* name;
-    std::function<void(CListeNotes&)> act;
-    enum { Edit, View, New } expect;
+// What a control of the list did: the windows it opened (in order), what each note window
+// showed, and the list afterwards.
+struct ListOutcome {
+    std::vector<std::string> seen;
+    std::vector<std::string> keys;    // the note windows' keys
+    std::vector<bool> editable;       // their text enabled
+    std::vector<std::string> cells;   // the Note column afterwards, when the list stayed open
+    bool listOpen = false;
+    bool trayEnabled = true;          // tray clicks heard, just after the control did its job
+    int selected = -1;
+    QRect frame;                      // the list's whole window when it closed
 };
 
-TEST_P(NotesListTest, ButtonsKeysAndDoubleClickOpenTheNoteAndRebuildTheList)
+struct ListRow {
+    const char* effect;
+    std::function<void(CListeNotes&)> drive;                   // row 1 is selected
+    std::function<void(QDialog*)> act;                         // each window it opens
+    std::function<void(const ListOutcome&)> check;
+};
+
+// Every button, key, click and heading of the list, driven where the user does it, on three
+// notes ("Sans date", "Premier mars/avril", "Cinq mars" in date order; the second selected),
+// each checked for what it did.
+TEST_P(NotesListTest, EveryControlDoesItsJob)
 {
-    const NoteAction actions[] = {
-        {"Modify button", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_MODIFY)); }, NoteAction::Edit},
-        {"Enter", [](CListeNotes& l) { QTest::keyClick(l.listView(), Qt::Key_Return); }, NoteAction::Edit},
-        {"double click", [](CListeNotes& l) { ClickRow(l.listView(), 1, true); }, NoteAction::Edit},
-        {"View button", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_VIEW)); }, NoteAction::View},
-        {"Create button", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_CREATE)); }, NoteAction::New},
-        {"Insert", [](CListeNotes& l) { QTest::keyClick(l.listView(), Qt::Key_Insert); }, NoteAction::New},
+    const std::vector<std::string> dateOrder{"Sans date", "Premier mars/avril", "Cinq mars"};
+    const auto typeAndSave = [](QDialog* d) {
+        auto* note = qobject_cast<CNote*>(d);
+        if (!note)
+            return;
+        auto* text = note->control<QPlainTextEdit>(CNote::IDC_TEXT);
+        ClickAt(text);
+        text->selectAll();
+        QTest::keyClicks(text, "Garage: 9h");
+        ClickAt(note->control(CNote::IDC_SAVE));
     };
-    addThree();
-    for (const NoteAction& action : actions) {
-        SCOPED_TRACE(action.name);
-        bool opened = false;
-        std::string key;
-        bool textEnabled = false;
+    const std::map<std::string, std::string> untouched{
+        {"260301000001", "Cinq mars"}, {"260301000002", "Premier mars/avril: payer" + MusicBlock("/home/marie/reveil.mp3")},
+        {"260301000003", "Sans date"}};
+    const auto closedAndKept = [this](const ListOutcome& o) {
+        EXPECT_FALSE(o.listOpen);
+        EXPECT_TRUE(o.seen.empty());
+        EXPECT_EQ(g_listRect, (NoteRect{o.frame.left(), o.frame.top(), o.frame.right() + 1, o.frame.bottom() + 1}));
+        EXPECT_NE(iniText().find("right=" + std::to_string(o.frame.right() + 1)), std::string::npos) << iniText();
+        EXPECT_TRUE(g_trayEnabled);
+    };
+    const auto opened = [&](const char* key, bool editable) {
+        return [&, key, editable](const ListOutcome& o) {
+            EXPECT_EQ(o.seen, std::vector<std::string>{"CNote"});
+            EXPECT_EQ(o.keys, std::vector<std::string>{key});
+            EXPECT_EQ(o.editable, std::vector<bool>{editable});
+            EXPECT_TRUE(o.listOpen);
+            EXPECT_EQ(o.cells, dateOrder) << "rebuilt in date order";
+            EXPECT_EQ(o.selected, 0);
+            EXPECT_EQ(savedTexts(), untouched);
+        };
+    };
+    const auto createdNote = [&](const ListOutcome& o) {
+        EXPECT_EQ(o.seen, std::vector<std::string>{"CNote"});
+        EXPECT_EQ(o.keys, std::vector<std::string>{""});
+        EXPECT_EQ(o.editable, std::vector<bool>{true});
+        const auto texts = savedTexts();
+        EXPECT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts.count("260310091542"), 1u) << "the new note, keyed by the time of its save";
+        EXPECT_EQ(o.cells, (std::vector<std::string>{"Sans date", "Garage", "Premier mars/avril", "Cinq mars"}))
+            << "the new note rings today, before the others";
+    };
+    const auto deleted = [&](const ListOutcome& o) {
+        EXPECT_TRUE(o.seen.empty());
+        ASSERT_EQ(m_platform.messages().size(), 1u);
+        EXPECT_EQ(m_platform.messages()[0].text, LoadString(32842));
+        EXPECT_EQ(m_platform.messages()[0].style, MB_YESNO | MB_ICONQUESTION);
+        auto expected = untouched;
+        expected.erase("260301000002");
+        EXPECT_EQ(savedTexts(), expected);
+        EXPECT_EQ(o.cells, (std::vector<std::string>{"Sans date", "Cinq mars"}));
+    };
+    const ListRow rows[] = {
+        {"Fermer: closes, its whole window kept", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_CLOSE)); },
+         {}, closedAndKept},
+        {"Escape: closes, its whole window kept", [](CListeNotes& l) { QTest::keyClick(l.listView(), Qt::Key_Escape); },
+         {}, closedAndKept},
+        {"Voir: the selected note, read-only", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_VIEW)); }, {},
+         opened("260301000002", false)},
+        {"Modifier: the selected note, editable", [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_MODIFY)); },
+         {}, opened("260301000002", true)},
+        {"Enter: the selected note, editable", [](CListeNotes& l) { QTest::keyClick(l.listView(), Qt::Key_Return); },
+         {}, opened("260301000002", true)},
+        {"double click: the note of that row, editable",
+         [](CListeNotes& l) {
+             ClickRow(l.listView(), 2);
+             ClickRow(l.listView(), 2, true);
+         },
+         {},
+         opened("260301000001", true)},
+        {"Modifier, changed and saved: the change in the data file and the list",
+         [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_MODIFY)); }, typeAndSave,
+         [&](const ListOutcome& o) {
+             EXPECT_EQ(o.keys, std::vector<std::string>{"260301000002"});
+             EXPECT_EQ(savedTexts().at("260301000002"), "Garage: 9h" + MusicBlock("/home/marie/reveil.mp3"));
+             EXPECT_EQ(o.cells, (std::vector<std::string>{"Sans date", "Garage", "Cinq mars"}));
+         }},
+        {"Chercher: the search box, then each note holding the text",
+         [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_SEARCH)); },
+         [](QDialog* d) {
+             if (auto* search = qobject_cast<CRech*>(d)) {
+                 ClickAt(search->edit());
+                 QTest::keyClicks(search->edit(), "MARS");
+                 QTest::keyClick(search->edit(), Qt::Key_Return);
+             }
+         },
+         [&](const ListOutcome& o) {
+             EXPECT_EQ(o.seen, (std::vector<std::string>{"CRech", "CNote", "CNote"}));
+             std::vector<std::string> hits;
+             for (const std::string& key : m_notes.keys())
+                 if (key != "260301000003")
+                     hits.push_back(key);
+             EXPECT_EQ(o.keys, hits) << "in the map's order";
+             EXPECT_TRUE(o.listOpen);
+             EXPECT_FALSE(o.trayEnabled) << "the list is still open";
+         }},
+        {"Imprimer: the selected note as its window shows it, under its title",
+         [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_PRINT)); }, {},
+         [&](const ListOutcome& o) {
+             EXPECT_TRUE(o.seen.empty());
+             const std::vector<QString> pages = PdfPages(QString::fromStdString(m_platform.printPdfPath));
+             ASSERT_EQ(pages.size(), 1u);
+             const QStringList lines = pages[0].split(u'\n', Qt::SkipEmptyParts);
+             ASSERT_GE(lines.size(), 2);
+             EXPECT_EQ(lines[0].trimmed(), "Premier mars") << "the title is cut at the slash";
+             EXPECT_TRUE(pages[0].contains("Premier mars/avril: payer"));
+             EXPECT_FALSE(pages[0].contains("reveil.mp3") || pages[0].contains(QString::fromUtf8("²")))
+                 << pages[0].toStdString();
+             EXPECT_TRUE(m_platform.messages().empty());
+         }},
+        {"Supprimer, Yes: the selected note leaves the data file and the list",
+         [this](CListeNotes& l) {
+             m_platform.queueAnswer(IDYES);
+             ClickAt(l.control(CListeNotes::IDC_DELETE));
+         },
+         {}, deleted},
+        {"Suppr key, Yes: the same",
+         [this](CListeNotes& l) {
+             m_platform.queueAnswer(IDYES);
+             QTest::keyClick(l.listView(), Qt::Key_Delete);
+         },
+         {}, deleted},
+        {"Supprimer, No: nothing changes",
+         [this](CListeNotes& l) {
+             m_platform.queueAnswer(IDNO);
+             ClickAt(l.control(CListeNotes::IDC_DELETE));
+         },
+         {},
+         [&](const ListOutcome& o) {
+             EXPECT_EQ(m_platform.messages().size(), 1u);
+             EXPECT_EQ(savedTexts(), untouched);
+             EXPECT_EQ(o.cells, dateOrder);
+         }},
+        {"Créer: an empty note, saved into the data file and the list",
+         [](CListeNotes& l) { ClickAt(l.control(CListeNotes::IDC_CREATE)); }, typeAndSave, createdNote},
+        {"Inser key: the same", [](CListeNotes& l) { QTest::keyClick(l.listView(), Qt::Key_Insert); }, typeAndSave,
+         createdNote},
+        {"Note heading: texts A to Z", [](CListeNotes& l) { ClickHeading(l.listView(), 0); }, {},
+         [](const ListOutcome& o) {
+             EXPECT_EQ(o.cells, (std::vector<std::string>{"Cinq mars", "Premier mars/avril", "Sans date"}));
+             EXPECT_EQ(g_listSortAscending[0], 1);
+         }},
+        {"Date heading: latest first, then back", [](CListeNotes& l) {
+             ClickHeading(l.listView(), 1);
+             EXPECT_EQ(NoteCells(l), (std::vector<std::string>{"Cinq mars", "Premier mars/avril", "Sans date"}));
+             ClickHeading(l.listView(), 1);
+         },
+         {},
+         [&](const ListOutcome& o) {
+             EXPECT_EQ(o.cells, dateOrder);
+             EXPECT_EQ(g_listSortAscending[1], 1);
+         }},
+        {"right click on a row: selects it, no menu (the list has none)",
+         [](CListeNotes& l) {
+             const QRect cell = l.listView()->visualRect(l.model().index(2, 0));
+             QTest::mouseClick(l.listView()->viewport(), Qt::RightButton, {}, cell.center());
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, cell.center(), l.listView()->viewport()->mapToGlobal(cell.center()));
+             QApplication::sendEvent(l.listView()->viewport(), &menu);
+             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+         },
+         {},
+         [&](const ListOutcome& o) {
+             EXPECT_TRUE(o.seen.empty());
+             EXPECT_EQ(o.selected, 2);
+             EXPECT_EQ(o.cells, dateOrder);
+             EXPECT_EQ(savedTexts(), untouched);
+         }},
+    };
+    for (const ListRow& row : rows) {
+        SCOPED_TRACE(row.effect);
+        ResetGlobals();
+        m_notes = NotesMap();
+        m_platform.forgetMessages();
+        m_platform.calls.clear();
+        QFile::remove(QString::fromStdString(dataPath()));
+        QFile::remove(m_dir.filePath("Sablo.ini"));
+        m_platform.printPdfPath = m_dir.filePath("list.pdf").toStdString();
+        QFile::remove(QString::fromStdString(m_platform.printPdfPath));
+        add("260301000001", "Cinq mars", DateTime::fromFields(2026, 4, 5, 10, 0));
+        add("260301000002", "Premier mars/avril: payer" + MusicBlock("/home/marie/reveil.mp3"), DateTime::fromFields(2026, 4, 1, 8, 0));
+        add("260301000003", "Sans date", DateTime());
+        ASSERT_TRUE(WriteNotesFile(m_notes, dataPath(), OpenMode::CreateIfMissing).ok());
+
+        ListOutcome outcome;
         const bool acted = run([&](CListeNotes& list) {
-            ClickRow(list.listView(), 1); // "Premier mars"
+            ClickRow(list.listView(), 1);
             ASSERT_EQ(list.GetSelectedRow(), 1);
-            WhenNoteOpens([&](CNote& note) {
-                key = note.key();
-                textEnabled = note.control(CNote::IDC_TEXT)->isEnabled();
-                EXPECT_EQ(g_listWindow, &list);
-            }, &opened);
-            action.act(list);
-            // Rebuilt: sorted by date, first row selected.
-            EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Premier mars", "Cinq mars"}));
-            EXPECT_EQ(list.GetSelectedRow(), 0);
-            EXPECT_TRUE(list.isVisible());
+            outcome.frame = list.frameGeometry();
+            WindowWatch watch([&](QDialog* d) {
+                if (auto* note = qobject_cast<CNote*>(d)) {
+                    outcome.keys.push_back(note->key());
+                    outcome.editable.push_back(note->control(CNote::IDC_TEXT)->isEnabled());
+                }
+                if (row.act)
+                    row.act(d);
+            });
+            row.drive(list);
+            QTest::qWait(10);
+            outcome.seen = watch.seen;
+            outcome.listOpen = list.isVisible();
+            outcome.trayEnabled = g_trayEnabled;
+            if (outcome.listOpen) {
+                outcome.cells = NoteCells(list);
+                outcome.selected = list.GetSelectedRow();
+            }
         });
         ASSERT_TRUE(acted);
-        ASSERT_TRUE(opened);
-        EXPECT_EQ(key, action.expect == NoteAction::New ? "" : "260301000002");
-        EXPECT_EQ(textEnabled, action.expect != NoteAction::View);
-        EXPECT_FALSE(g_viewMode);
-        EXPECT_FALSE(g_openExisting);
+        row.check(outcome);
     }
-    EXPECT_TRUE(m_platform.messages().empty());
 }
 
-TEST_P(NotesListTest, ASavedChangeShowsAndModifyAndPrintWaitForAnOpenNoteWindow)
+TEST_P(NotesListTest, ModifyAndPrintWaitForAnOpenNoteWindow)
 {
     addThree();
     m_platform.printPdfPath = m_dir.filePath("inert.pdf").toStdString();
-    bool openedWhileNoteOnScreen = false;
+    std::vector<std::string> opened;
     run([&](CListeNotes& list) {
-        ClickRow(list.listView(), 2); // "Cinq mars"
-        WhenNoteOpens([&](CNote& note) {
-            auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
-            text->selectAll();
-            QTest::keyClicks(text, "Garage: 9h");
-            ClickAt(note.control(CNote::IDC_SAVE));
-        });
-        ClickAt(list.control(CListeNotes::IDC_MODIFY));
-        EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Premier mars", "Garage"}));
-
         // A due note on screen over the list (the alarm watch): Modify and Print do nothing.
         g_noteWindowOpen = true;
-        WhenNoteOpens([](CNote&) {}, &openedWhileNoteOnScreen);
+        WindowWatch watch;
         ClickAt(list.control(CListeNotes::IDC_MODIFY));
         ClickAt(list.control(CListeNotes::IDC_PRINT));
         QTest::qWait(10);
+        opened = watch.seen;
         g_noteWindowOpen = false;
     });
-    EXPECT_FALSE(openedWhileNoteOnScreen);
+    EXPECT_TRUE(opened.empty());
     EXPECT_EQ(std::count_if(m_platform.calls.begin(), m_platform.calls.end(),
                             [](const std::string& c) { return c.starts_with("choosePrinter|"); }), 0);
-    NotesMap saved;
-    ASSERT_TRUE(LoadNotesFile(dataPath(), saved).ok());
-    ASSERT_NE(saved.find("260301000001"), nullptr);
-    EXPECT_EQ(saved.find("260301000001")->m_text, "Garage: 9h");
 }
 
-TEST_P(NotesListTest, DeleteAsksAndTheLastDeleteClosesTheList)
+TEST_P(NotesListTest, TheLastDeleteClosesTheList)
 {
-    addThree();
-    m_platform.queueAnswer(IDNO);
-    m_platform.queueAnswer(IDYES);
-    m_platform.queueAnswer(IDYES);
+    add("260301000001", "Seule", DateTime::fromFields(2026, 4, 5, 10, 0));
+    ASSERT_TRUE(WriteNotesFile(m_notes, dataPath(), OpenMode::CreateIfMissing).ok());
     m_platform.queueAnswer(IDYES);
     bool closedItself = false;
     run([&](CListeNotes& list) {
-        ClickRow(list.listView(), 1);
-        ClickAt(list.control(CListeNotes::IDC_DELETE)); // No: nothing changes
-        EXPECT_EQ(m_notes.size(), 3u);
-        ClickRow(list.listView(), 1);
-        QTest::keyClick(list.listView(), Qt::Key_Delete); // Yes: "Premier mars" goes
-        EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Cinq mars"}));
-        EXPECT_EQ(list.GetSelectedRow(), 0);
-        ClickAt(list.control(CListeNotes::IDC_DELETE));
         ClickAt(list.control(CListeNotes::IDC_DELETE));
         closedItself = !list.isVisible();
     });
@@ -380,35 +502,14 @@ TEST_P(NotesListTest, DeleteAsksAndTheLastDeleteClosesTheList)
     ASSERT_TRUE(LoadNotesFile(dataPath(), saved).ok());
     EXPECT_TRUE(saved.empty());
     const auto& messages = m_platform.messages();
-    ASSERT_EQ(messages.size(), 5u);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(messages[i].text, LoadString(32842));
-        EXPECT_EQ(messages[i].style, MB_YESNO | MB_ICONQUESTION);
-    }
-    EXPECT_EQ(messages[4].text, english() ? "Not any note !" : "Aucune note !");
-    EXPECT_EQ(messages[4].caption, "Sablo");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, LoadString(32842));
+    EXPECT_EQ(messages[1].text, english() ? "Not any note !" : "Aucune note !");
+    EXPECT_EQ(messages[1].caption, "Sablo");
     EXPECT_EQ(g_listWindow, nullptr);
     EXPECT_TRUE(g_trayEnabled);
     // Closed as on any close: the rectangle is kept.
     EXPECT_NE(iniText().find("[ListeNotes]"), std::string::npos);
-}
-
-TEST_P(NotesListTest, PrintHandsTheTitleCutAtItsCharacters)
-{
-    add("260301000001", "Facture/EDF: payer\r\navant le 20", DateTime::fromFields(2026, 4, 5, 10, 0));
-    const QString pdf = m_dir.filePath("list.pdf");
-    m_platform.printPdfPath = pdf.toStdString();
-    run([&](CListeNotes& list) { ClickAt(list.control(CListeNotes::IDC_PRINT)); });
-    ASSERT_EQ(std::count(m_platform.calls.begin(), m_platform.calls.end(), "choosePrinter|" + pdf.toStdString()), 1);
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3);
-    EXPECT_EQ(lines[0].trimmed(), "Facture");
-    EXPECT_TRUE(text.contains("Facture/EDF: payer"));
-    EXPECT_TRUE(text.contains("avant le 20"));
 }
 
 TEST_P(NotesListTest, RectangleIsKeptAndRestoredOnlyWhenNoValueIsZero)
@@ -448,86 +549,158 @@ TEST_P(NotesListTest, RectangleIsKeptAndRestoredOnlyWhenNoValueIsZero)
 
 // --- the text search ----------------------------------------------------------------
 
-// Types into the search dialog once it shows, then clicks OK or Cancel.
-void WhenSearchOpens(const std::string& typed, bool ok, int* shownLength = nullptr)
+// What the search box's controls and the walk over the hits did.
+struct SearchOutcome {
+    std::vector<std::string> keys; // the hits' note windows, in order
+    std::vector<bool> editable;
+    int mostAtOnce = 0;            // note windows on screen together
+    int typedLength = 0;           // what the box held
+};
+
+struct SearchRow {
+    const char* effect;
+    std::string typed;
+    std::function<void(CRech&)> answer;      // after typing
+    std::function<void(CNote&, int)> inHit;  // in the n-th hit's window (0 first); Escape after
+    std::function<void(const SearchOutcome&)> check;
+};
+
+// The search box's buttons and keys, and what the user does in each hit's window, each
+// checked for what it did. Three notes: "Acheter du PAIN", "pain au chocolat", "Banque".
+TEST_P(NotesListTest, SearchEveryControlDoesItsJob)
 {
-    QTimer::singleShot(0, [typed, ok, shownLength] {
-        CRech* dialog = Shown<CRech>();
-        ASSERT_NE(dialog, nullptr);
-        [&] {
-            EXPECT_TRUE(dialog->edit()->text().isEmpty()) << "the search box opens empty";
-            ClickAt(dialog->edit());
-            QTest::keyClicks(dialog->edit(), QString::fromStdString(typed));
-            SaveScreenshot(*dialog, "search");
-            if (shownLength)
-                *shownLength = int(dialog->edit()->text().size());
-            for (QPushButton* b : dialog->findChildren<QPushButton*>()) {
-                if (b->property("controlId").toInt() == (ok ? 1 : 2)) {
-                    ClickAt(b);
-                    return;
-                }
+    const auto button = [](int id) {
+        return [id](CRech& d) {
+            for (QPushButton* b : d.findChildren<QPushButton*>())
+                if (b->property("controlId").toInt() == id)
+                    return ClickAt(b);
+            ADD_FAILURE() << "no button " << id;
+        };
+    };
+    const auto key = [](Qt::Key k) { return [k](CRech& d) { QTest::keyClick(d.edit(), k); }; };
+    std::vector<std::string> hits; // the notes holding "pain", in the map's order
+    const std::map<std::string, std::string> untouched{
+        {"260301000001", "Acheter du PAIN"}, {"260301000002", "pain au chocolat"}, {"260301000003", "Banque"}};
+    const auto bothHitsInTurn = [&](const SearchOutcome& o) {
+        EXPECT_EQ(o.keys, hits);
+        EXPECT_EQ(o.editable, std::vector<bool>(hits.size(), true)) << "editable, whatever opened a note before";
+        EXPECT_EQ(o.mostAtOnce, 1) << "each hit after the previous one closed";
+        EXPECT_EQ(g_searchText, "pain");
+        EXPECT_TRUE(g_trayEnabled);
+        EXPECT_EQ(savedTexts(), untouched);
+    };
+    const auto nothingSearched = [&](const SearchOutcome& o) {
+        EXPECT_TRUE(o.keys.empty());
+        EXPECT_TRUE(g_searchText.empty()) << "not even the text accepted before";
+        EXPECT_TRUE(g_trayEnabled);
+    };
+    const SearchRow rows[] = {
+        {"OK: each hit in turn", "pain", button(IDOK), {}, bothHitsInTurn},
+        {"Enter: OK", "pain", key(Qt::Key_Return), {}, bothHitsInTurn},
+        {"Annuler: nothing searched", "pain", button(IDCANCEL), {}, nothingSearched},
+        {"Escape: nothing searched", "pain", key(Qt::Key_Escape), {}, nothingSearched},
+        {"a 101st character: not typed", "pain" + std::string(96, 'x') + "p", button(IDCANCEL), {},
+         [&](const SearchOutcome& o) {
+             EXPECT_EQ(o.typedLength, 100);
+             EXPECT_TRUE(o.keys.empty());
+         }},
+        {"a change saved in the first hit: in the data file, and the walk goes on", "pain", button(IDOK),
+         [](CNote& note, int n) {
+             if (n != 0)
+                 return;
+             auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
+             ClickAt(text);
+             QTest::keyClick(text, Qt::Key_End);
+             QTest::keyClicks(text, " frais");
+             ClickAt(note.control(CNote::IDC_SAVE));
+         },
+         [&](const SearchOutcome& o) {
+             EXPECT_EQ(o.keys, hits);
+             EXPECT_EQ(savedTexts().at(hits[0]), untouched.at(hits[0]) + " frais");
+         }},
+        {"the first hit closed by its close box and deleted: gone, and the walk goes on", "pain", button(IDOK),
+         [this](CNote& note, int n) {
+             if (n != 0)
+                 return;
+             m_platform.queueAnswer(IDYES);
+             note.close(); // what the window manager's close box sends
+         },
+         [&](const SearchOutcome& o) {
+             EXPECT_EQ(o.keys, hits);
+             auto expected = untouched;
+             expected.erase(hits[0]);
+             EXPECT_EQ(savedTexts(), expected);
+         }},
+    };
+    for (const SearchRow& row : rows) {
+        SCOPED_TRACE(row.effect);
+        ResetGlobals();
+        m_notes = NotesMap();
+        m_platform.forgetMessages();
+        add("260301000001", "Acheter du PAIN", DateTime::fromFields(2026, 4, 5, 10, 0));
+        add("260301000002", "pain au chocolat", DateTime::fromFields(2026, 4, 6, 10, 0));
+        add("260301000003", "Banque", DateTime::fromFields(2026, 4, 7, 10, 0));
+        ASSERT_TRUE(WriteNotesFile(m_notes, dataPath(), OpenMode::CreateIfMissing).ok());
+        hits.clear();
+        for (const std::string& k : m_notes.keys())
+            if (k != "260301000003")
+                hits.push_back(k);
+        g_searchText = "pain"; // accepted by an earlier search
+        g_viewMode = true;     // left by an earlier view
+
+        SearchOutcome outcome;
+        int shown = 0;
+        WindowWatch watch([&](QDialog* d) {
+            int open = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                open += qobject_cast<CNote*>(w) && w->isVisible();
+            outcome.mostAtOnce = std::max(outcome.mostAtOnce, open);
+            if (auto* search = qobject_cast<CRech*>(d)) {
+                EXPECT_TRUE(search->edit()->text().isEmpty()) << "the box opens empty";
+                ClickAt(search->edit());
+                QTest::keyClicks(search->edit(), QString::fromStdString(row.typed));
+                outcome.typedLength = int(search->edit()->text().size());
+                SaveScreenshot(*search, "search");
+                row.answer(*search);
+            } else if (auto* note = qobject_cast<CNote*>(d)) {
+                outcome.keys.push_back(note->key());
+                outcome.editable.push_back(note->control(CNote::IDC_TEXT)->isEnabled());
+                if (row.inHit)
+                    row.inHit(*note, shown);
+                ++shown;
             }
-            ADD_FAILURE() << "no button " << (ok ? "OK" : "Cancel");
-        }();
-        // A failed click must not leave the test waiting on the dialog.
-        if (Shown<CRech>() == dialog)
-            dialog->done(QDialog::Rejected);
-    });
+        });
+        SearchNotes(m_platform, m_notes, nullptr, SearchCaller::Menu);
+        QTest::qWait(10);
+        row.check(outcome);
+    }
 }
 
-TEST_P(NotesListTest, SearchOpensEachHitInTurnInTheMapsOrder)
-{
-    add("260301000001", "Acheter du PAIN", DateTime::fromFields(2026, 4, 5, 10, 0));
-    add("260301000002", "pain au chocolat", DateTime::fromFields(2026, 4, 6, 10, 0));
-    add("260301000003", "Banque", DateTime::fromFields(2026, 4, 7, 10, 0));
-    std::vector<std::string> expected;
-    for (const auto& [key, note] : m_notes)
-        if (note.m_text != "Banque")
-            expected.push_back(key);
-
-    NoteCloser closer;
-    g_viewMode = true; // what the previous opener left does not matter
-    WhenSearchOpens("pain", true);
-    SearchNotes(m_platform, m_notes, nullptr, SearchCaller::Menu);
-    EXPECT_EQ(closer.keys, expected);
-    EXPECT_EQ(closer.editable, std::vector<bool>(expected.size(), true));
-    EXPECT_EQ(closer.mostAtOnce, 1);
-    EXPECT_EQ(g_searchText, "pain");
-    EXPECT_TRUE(g_trayEnabled);
-}
-
-TEST_P(NotesListTest, SearchBoxHoldsAHundredCharactersAndCancelSearchesNothing)
-{
-    add("260301000001", "pain", DateTime::fromFields(2026, 4, 5, 10, 0));
-    g_searchText = "pain"; // accepted earlier
-    int length = 0;
-    NoteCloser closer;
-    WhenSearchOpens("pain" + std::string(96, 'x') + "p", false, &length);
-    SearchNotes(m_platform, m_notes, nullptr, SearchCaller::Menu);
-    EXPECT_EQ(length, 100);
-    EXPECT_TRUE(g_searchText.empty());
-    QTest::qWait(20);
-    EXPECT_TRUE(closer.keys.empty());
-    EXPECT_TRUE(g_trayEnabled);
-}
-
-TEST_P(NotesListTest, SearchFromTheListRebuildsItAndLeavesTrayClicksOff)
+// A hit changed and saved during a search started from the list shows in the list behind it.
+TEST_P(NotesListTest, SearchFromTheListRebuildsIt)
 {
     addThree();
-    NoteCloser closer([](CNote& note) {
-        auto* text = note.control<QPlainTextEdit>(CNote::IDC_TEXT);
-        text->selectAll();
-        QTest::keyClicks(text, "Avril");
-        ClickAt(note.control(CNote::IDC_SAVE));
-    });
+    std::vector<std::string> keys;
+    const WindowWatch::Act act = [&](QDialog* d) {
+        if (auto* search = qobject_cast<CRech*>(d)) {
+            ClickAt(search->edit());
+            QTest::keyClicks(search->edit(), "PREMIER");
+            QTest::keyClick(search->edit(), Qt::Key_Return);
+        } else if (auto* note = qobject_cast<CNote*>(d)) {
+            keys.push_back(note->key());
+            auto* text = note->control<QPlainTextEdit>(CNote::IDC_TEXT);
+            text->selectAll();
+            QTest::keyClicks(text, "Avril");
+            ClickAt(note->control(CNote::IDC_SAVE));
+        }
+    };
     run([&](CListeNotes& list) {
-        WhenSearchOpens("PREMIER", true);
+        WindowWatch watch(act);
         ClickAt(list.control(CListeNotes::IDC_SEARCH));
         EXPECT_TRUE(list.isVisible());
-        EXPECT_FALSE(g_trayEnabled);
         EXPECT_EQ(NoteCells(list), (std::vector<std::string>{"Sans date", "Avril", "Cinq mars"}));
     });
-    EXPECT_EQ(closer.keys, std::vector<std::string>{"260301000002"});
+    EXPECT_EQ(keys, std::vector<std::string>{"260301000002"});
     EXPECT_TRUE(g_trayEnabled);
 }
 

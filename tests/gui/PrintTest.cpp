@@ -1,6 +1,7 @@
 // Printing of notes, printed to PDF and read back with pdftotext.
 
 #include "gui/print/Printing.h"
+#include "notes/NextAlarm.h"
 #include "print/PrintingText.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/qt/QtPlatform.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "../support/PdfText.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,23 +27,6 @@
 namespace {
 
 constexpr unsigned kInfoOk = unsigned(MB_OK) | MB_ICONINFORMATION;
-
-// The pages of a PDF as pdftotext lays them out ("fi" ligatures undone).
-std::vector<QString> PdfPages(const QString& pdf)
-{
-    QProcess p;
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    EXPECT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0);
-    QString all = QString::fromUtf8(p.readAllStandardOutput());
-    all.replace(QChar(0xFB01), "fi");
-    std::vector<QString> pages;
-    for (const QString& page : all.split(u'\f'))
-        pages.push_back(page);
-    if (!pages.empty() && pages.back().trimmed().isEmpty())
-        pages.pop_back(); // after the last form feed
-    return pages;
-}
 
 QString FirstLine(const QString& page)
 {
@@ -201,6 +187,34 @@ TEST_F(PrintTest, PageModePutsEachNoteOnItsOwnPageUnderItsDateLine)
     // Print all shows an ampersand as itself.
     EXPECT_TRUE(pages[2].contains("Tom&Jerry"));
     EXPECT_EQ(PdfTitle(pdf), "");
+}
+
+// Print all prints each note as its window shows it: without the blocks the program keeps at the
+// end of a text (the warning sentence with its markers, the music file), under the date line
+// of the real alarm, not of the warning's.
+TEST_F(PrintTest, PrintAllPrintsWhatTheNoteWindowShows)
+{
+    const std::string sentence = WarningSentence(false, "10", "Minute(s)");
+    const DateTime warned = DateTime(DateTime::fromFields(2026, 12, 12, 10, 0).m_dt - 629.0 / 86400.0);
+    const std::vector<CAlarm> notes = {
+        Note("Dentiste" + WarningBlock(sentence, -599) + MusicBlock("/home/marie/reveil.mp3"), warned),
+        Note("Garage" + MusicBlock("/home/marie/klaxon.ogg"), DateTime::fromFields(2027, 1, 4, 18, 30)),
+    };
+    for (bool pageMode : {true, false}) {
+        SCOPED_TRACE(pageMode ? "page by page" : "one after another");
+        FakePlatform fresh;
+        const QString out = dir.filePath(pageMode ? "pages.pdf" : "continuous.pdf");
+        fresh.printPdfPath = out.toStdString();
+        fresh.queueAnswer(pageMode ? IDYES : IDNO);
+        PrintAllNotes(&owner, Pointers(notes), fresh, false);
+        const QString all = PdfText(out);
+        for (const char* internal : {"²", "msgPrev", "prev-599", "musik", "reveil.mp3", "klaxon.ogg", "prévenu"})
+            EXPECT_FALSE(all.contains(QString::fromUtf8(internal))) << internal << " in\n" << all.toStdString();
+        EXPECT_TRUE(all.contains("Dentiste"));
+        EXPECT_TRUE(all.contains("Garage"));
+        EXPECT_TRUE(all.contains("samedi 12 décembre 2026 10:00")) << all.toStdString();
+        EXPECT_TRUE(all.contains("lundi 4 janvier 2027 18:30"));
+    }
 }
 
 TEST_F(PrintTest, ContinuousModePutsShortNotesOneAfterAnotherOnOnePage)

@@ -439,20 +439,30 @@ TEST_F(QtPlatformTest, ShellOpenSendsAddressesAndFilesToTheDesktopAndStartsProgr
     EXPECT_TRUE(fs::exists(dir / "ran"));
 }
 
-TEST_F(QtPlatformTest, HelpOpensTheHtmlFileBesideTheProgram)
+TEST_F(QtPlatformTest, HelpOpensTheHtmlFileBesideTheProgramAndSaysWhenItCannot)
 {
     std::vector<QUrl> opened;
+    bool browser = true;
     platform.openUrl = [&](const QUrl& url) {
         opened.push_back(url);
-        return true;
+        return browser;
     };
-    platform.showHelp(0);
-    platform.showHelp(7);
-    ASSERT_EQ(opened.size(), 2u);
-    const QString page = QString::fromStdString(
-        (fs::path(platform.programPath()).parent_path() / "Sablo.html").string());
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(page));
-    EXPECT_EQ(opened[1].toLocalFile(), page);
+    const fs::path page = fs::path(platform.programPath()).parent_path() / "Sablo.html";
+    const bool shipped = fs::exists(page); // beside the test program only while this test runs
+    if (!shipped)
+        writeFile(page, "<html></html>");
+    EXPECT_TRUE(platform.showHelp(0));
+    EXPECT_TRUE(platform.showHelp(7));
+    browser = false;
+    EXPECT_FALSE(platform.showHelp(0)) << "nothing opened it";
+    if (!shipped) {
+        fs::remove(page);
+        EXPECT_FALSE(platform.showHelp(0)) << "no page";
+    }
+    ASSERT_EQ(opened.size(), 3u) << "a missing page is not handed to the desktop";
+    const QString path = QString::fromStdString(page.string());
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(path));
+    EXPECT_EQ(opened[1].toLocalFile(), path);
     EXPECT_EQ(opened[1].fragment(), "7");
 }
 

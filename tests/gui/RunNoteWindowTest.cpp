@@ -79,8 +79,13 @@ protected:
         LoadNotesFile(dataPath(), map);
         return map;
     }
-    // The alarm watch's 5-second timer, on the fake clock.
-    void armAlarmWatch() { platform.setTimer(5000, [this] { dlg->OnAlarmTimer(); }); }
+    // The alarm watch's 5-second timer on the fake clock, which first fires at kT0; the windows it opens run inside its
+    // procedure, and the clock they move fires it again there.
+    void armAlarmWatch()
+    {
+        platform.setNow(kT0 - 5);
+        platform.setTimer(5000, [this] { dlg->OnAlarmTimer(); });
+    }
 
     // 2026-03-10 10:00:02: a repetition 5 minutes after is heard at the tick of 10:05:02.
     const std::time_t kT0 = DateTime::fromFields(2026, 3, 10, 10, 0, 2).toTime();
@@ -193,7 +198,7 @@ TEST_P(RunNoteWindowTest, DueNoteWithADuplicateClosedIsNotOpenedTwiceAndKeepsRep
             note.reject();
         }
     });
-    dlg->OnAlarmTimer();
+    platform.advance(5);
     EXPECT_TRUE(checkedAfterCopy);
     EXPECT_EQ(driver.shown(), 2);
     // The alarm when it opened, then the repetition of 10:05:02.
@@ -232,7 +237,7 @@ TEST_P(RunNoteWindowTest, DueNoteAfterHelpIsNotOpenedTwiceOthersStillOpenAndItKe
             note.reject();
         }
     });
-    dlg->OnAlarmTimer();
+    platform.advance(5);
     EXPECT_EQ(driver.shown(), 2);
     EXPECT_EQ(soundsWhenOtherOpened, 2u) << "the other note rings as it opens";
     EXPECT_EQ(platform.sounds().size(), 3u) << "then the first note's repetition";

@@ -157,24 +157,25 @@ TEST_F(AlarmWatchTest, SilentAndFailingSounds)
     }
 }
 
-// The window of the first due note stays open and the timer keeps ticking inside its modal
-// loop; ticks come every five seconds, three seconds after the one that opened it.
-// A repetition whose moment passes without a tick (the machine slept, a tick came late) is
-// heard once at the first tick after the gap, and the next ones follow from that tick.
-TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndAfterAGap)
+// The window of the first due note stays open and the alarm watch's timer goes on ticking
+// inside its modal loop, every five seconds from the tick that opened it. A repetition whose
+// moment passes without a tick (the machine slept: the wall clock jumps on, the timer does not
+// count the sleep) is heard once at the first tick after, and the next ones follow from that tick.
+TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndAfterASleep)
 {
     struct Case {
         const char* what;
-        std::time_t gapFrom, gapTo; // no tick in [gapFrom, gapTo)
+        int sleepAt, sleepFor;      // seconds after opening: the machine sleeps (0 s: never)
         bool found;                 // the raise hook finds the note window
         std::vector<int> repeatsAt; // seconds after opening
         int minutes = 5;            // NbRepetition
     } cases[] = {
-        {"ticks all along", 0, 0, true, {298, 598, 898, 1198}},
-        {"suspended over the first repetition", 290, 310, true, {313, 598, 898, 1198}},
-        {"suspended over the second", 590, 640, true, {298, 643, 958, 1258}},
-        {"suspended over three repetitions", 290, 1000, true, {1003}},
-        {"note window not found", 0, 0, false, {298, 598, 898, 1198}},
+        // Opened at 10:00:02: the minutes of the repetitions begin 298, 598, 898 and 1198 s later.
+        {"ticks all along", 0, 0, true, {300, 600, 900, 1200}},
+        {"asleep over the first repetition", 290, 20, true, {315, 600, 900, 1200}},
+        {"asleep over the second", 590, 50, true, {300, 645, 960, 1260}},
+        {"asleep over three repetitions", 290, 710, true, {1005}},
+        {"note window not found", 0, 0, false, {300, 600, 900, 1200}},
         // An hour between repetitions: the minute of the hour the note opened in is not the
         // repetition's minute.
         {"an hour between repetitions", 0, 0, true, {}, 60},
@@ -187,34 +188,31 @@ TEST_F(AlarmWatchTest, RepetitionIsHeardAtTheFirstTickOfItsMinuteAndAfterAGap)
         opened.clear();
         FakePlatform fresh;
         const std::time_t t0 = Local(2026, 3, 10, 10, 0, 2);
-        fresh.setNow(t0);
+        fresh.setNow(t0 - 5);
         AddNote("260301080000", t0 - 10);
-        int raised = 0;
-        bool visibleEveryTime = true;
-        const RaiseNoteFn raiseHook = [&] { ++raised; return c.found; };
         std::vector<int> heard;
-        RunNoteWindowFn window;
-        window = [&](const CAlarm&) {
+        bool visibleEveryTime = true;
+        const RaiseNoteFn raiseHook = [&] { return c.found; };
+        const RunNoteWindowFn window = [&](const CAlarm&) {
             g_noteWindowOpen = true;
-            for (std::time_t t = t0 + 3; t < t0 + 1300; t += 5) {
-                if (t >= t0 + c.gapFrom && t < t0 + c.gapTo)
-                    continue;
-                fresh.setNow(t);
-                g_noteVisible = false;
-                const std::size_t before = fresh.sounds().size();
-                AlarmWatchTick(fresh, notes, window, {}, raiseHook);
-                if (fresh.sounds().size() > before) {
-                    heard.push_back(int(t - t0));
-                    visibleEveryTime = visibleEveryTime && g_noteVisible == c.found;
-                }
-            }
+            fresh.advance(c.sleepAt);
+            fresh.setNow(fresh.now() + c.sleepFor);
+            fresh.advance(1300 - c.sleepAt - c.sleepFor);
             g_noteWindowOpen = false;
             g_repeatArmed = false;
             Reschedule("260301080000", t0 + 86400);
         };
-        AlarmWatchTick(fresh, notes, window, {}, raiseHook);
+        fresh.setTimer(5000, [&] {
+            const std::size_t before = fresh.sounds().size();
+            g_noteVisible = false;
+            AlarmWatchTick(fresh, notes, window, {}, raiseHook);
+            if (g_noteWindowOpen && fresh.sounds().size() > before) { // a tick inside the window
+                heard.push_back(int(fresh.now() - t0));
+                visibleEveryTime = visibleEveryTime && g_noteVisible == c.found;
+            }
+        });
+        fresh.advance(5);
         EXPECT_EQ(heard, c.repeatsAt);
-        EXPECT_EQ(raised, int(c.repeatsAt.size()));
         EXPECT_TRUE(visibleEveryTime);
         EXPECT_EQ(fresh.sounds().size(), 1 + c.repeatsAt.size());
     }
@@ -229,22 +227,24 @@ TEST_F(AlarmWatchTest, PauseWithReminderThenResume)
     g_pauseReminderTime = start + 2 * 3600;
 
     std::vector<std::time_t> shownAt;
-    int depth = 0;
+    bool boxOpen = false;
+    int ticksInBox = 0;
     platform.onMessageBox = [&](const FakePlatform::Message&) {
         shownAt.push_back(platform.now());
-        // The timer goes on firing inside the box's modal loop: no second box.
-        if (depth++ == 0) {
-            Tick();
-            Tick();
-        }
-        --depth;
+        boxOpen = true;
         platform.advance(15 * 60); // the user reads it for a while
+        boxOpen = false;
         return IDOK;
     };
-    platform.setTimer(5000, [&] { Tick(); });
+    platform.setTimer(5000, [&] {
+        if (boxOpen)
+            ++ticksInBox;
+        Tick();
+    });
     platform.advance(5 * 3600);
 
     ASSERT_EQ(platform.messages().size(), 2u);
+    EXPECT_EQ(ticksInBox, 2 * 180) << "the watch ticks on inside each box and opens no second one";
     const auto& box = platform.messages()[0];
     EXPECT_EQ(box.text, "Sablo est en pause, aucune alerte ne sera donnée");
     EXPECT_EQ(box.caption, "Sablo");
@@ -296,15 +296,20 @@ TEST_F(AlarmWatchTest, StartupPassOpensOverdueNotesSilently)
     const std::time_t now = platform.now();
     AddNote("250101080000", now - 86400 * 30);
     AddNote("250102080000", now - 5);
-    AddNote("250103080000", now + 5);
+    AddNote("250103080000", now + 600);
     AddNote("250104080000", 0);
-    windowBody = [&](const std::string& key) {
-        // A tick inside the window sees it open and has no repetition to play.
-        platform.setNow(platform.now() + 1);
+    int ticksInWindows = 0;
+    platform.setTimer(5000, [&] {
+        ++ticksInWindows;
         Tick();
+    });
+    windowBody = [&](const std::string& key) {
+        // Ticks inside the window see it open and have no repetition to play.
+        platform.advance(10);
         Reschedule(key, now + 86400);
     };
     StartupOverduePass(platform, notes, NoteWindow());
+    EXPECT_EQ(ticksInWindows, 4);
 
     ASSERT_EQ(opened.size(), 2u);
     for (const Opening& o : opened) {
@@ -354,24 +359,27 @@ TEST_F(AlarmWatchTest, NoteOnScreenAfterHelpIsNotOpenedAgainAndKeepsRepeating)
     std::vector<int> soundsAt{0};
     bool repeatGivenBack = false;
     windowBody = [&](const std::string& key) {
-        if (key == other) {
-            Reschedule(key, t0 + 86400);
-            return;
-        }
-        g_noteWindowOpen = false; // help
-        for (std::time_t t = t0 + 5; t <= t0 + 400; t += 5) {
-            platform.setNow(t);
-            const std::size_t before = platform.sounds().size();
-            const std::size_t openedBefore = opened.size();
-            Tick();
-            if (platform.sounds().size() > before)
-                soundsAt.push_back(int(t - t0));
-            if (opened.size() > openedBefore)
-                repeatGivenBack = g_repeatArmed && g_repeatTime == t0 + 300;
+        if (key == onScreen) {
+            g_noteWindowOpen = false; // help
+            platform.advance(400);
         }
         Reschedule(key, t0 + 86400);
     };
-    Tick();
+    // Ticks of the alarm watch's timer inside the first window.
+    int depth = 0;
+    platform.setNow(t0 - 5);
+    platform.setTimer(5000, [&] {
+        ++depth;
+        const std::size_t before = platform.sounds().size();
+        const std::size_t openedBefore = opened.size();
+        Tick();
+        if (depth > 1 && platform.sounds().size() > before)
+            soundsAt.push_back(int(platform.now() - t0));
+        if (depth > 1 && opened.size() > openedBefore)
+            repeatGivenBack = g_repeatArmed && g_repeatTime == t0 + 300;
+        --depth;
+    });
+    platform.advance(5);
     EXPECT_EQ(OpenedKeys(), (std::vector<std::string>{onScreen, other}));
     EXPECT_EQ(soundsAt, (std::vector<int>{0, 65, 300}));
     EXPECT_TRUE(repeatGivenBack) << "the first note's repetition comes back when the other closes";

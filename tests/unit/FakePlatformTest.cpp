@@ -1,4 +1,5 @@
 #include "platform/fake/FakePlatform.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(FakePlatformClock, ProcedureBlockingTheThreadDelaysTicksAndDropsMissedOnes)
         fired.push_back({'A', p.now()});
         if (!blocked) {
             blocked = true;
-            p.advance(3); // e.g. a chime playing 3 s: nothing fires meanwhile
+            p.blockThread(3000); // e.g. a chime playing 3 s: nothing fires meanwhile
         }
     });
     p.advance(10);
@@ -255,3 +256,18 @@ TEST(FakePlatformClock, BlockingSoundMovesTheClockWithoutFiring)
 }
 
 } // namespace
+
+// As on the desktop, help opens only a page that is where the program looks for it, and only
+// with something to open it (the same switch as the shell's: no browser).
+TEST(FakePlatformTest, HelpNeedsItsPageAndABrowser)
+{
+    TempFolder dir;
+    FakePlatform p;
+    p.setProgramPath((dir / "Sablo").string());
+    EXPECT_FALSE(p.showHelp(0)) << "no page";
+    ASSERT_TRUE(WriteWholeFile(dir / "Sablo.html", "<html></html>"));
+    EXPECT_TRUE(p.showHelp(7));
+    p.setShellOpenResult(false);
+    EXPECT_FALSE(p.showHelp(0)) << "no browser";
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"showHelp|0", "showHelp|7", "showHelp|0"}));
+}

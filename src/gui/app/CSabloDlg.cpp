@@ -1,6 +1,7 @@
 #include "gui/app/CSabloDlg.h"
 #include "gui/app/CMenuWindow.h"
 
+#include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "alarm/AlarmWatch.h"
@@ -20,6 +21,7 @@
 #include "notes/NotesTransaction.h"
 #include "notes/UnsavedNotes.h"
 #include "platform/Platform.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 #include "gui/widgets/MenuBuilder.h"
 #include "res/ResourceModule.h"
@@ -34,7 +36,6 @@
 #include <QPaintEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QTimer>
 
 #include <cstdio>
 #include <utility>
@@ -49,6 +50,9 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { ReloadChangedNotes(); });
     connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { ReloadChangedNotes(); });
     CNote::SetContextMenuHandler([this](QWidget*, const QPoint& pos) { TrackMenu(pos, false); });
+    // The commands of a note's context menu, the alarm's messages and every other dialog
+    // open above a note kept on top, not hidden behind it, and none can be lost minimised.
+    ManageDialogWindows(this);
 }
 
 CSabloDlg::~CSabloDlg()
@@ -94,7 +98,7 @@ int CSabloDlg::runModal()
     m_loop = &loop;
     // Start-up measurement: end as soon as the loop runs.
     if (qEnvironmentVariableIsSet("SABLO_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &loop, [&loop] { loop.exit(0); });
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.exit(0); }, Qt::QueuedConnection);
     const int rc = loop.exec();
     m_loop = nullptr;
     return rc;
@@ -373,10 +377,10 @@ void CSabloDlg::OnCommand(int id)
         break;
     }
     case ID_CALCULATOR:
-        m_platform.startCalculatorOnTop();
+        StartCalculator(m_platform, this);
         break;
     case ID_WEB_PAGE:
-        m_platform.shellOpen(LoadString(IDS_WEB_PAGE));
+        OpenWebPage(m_platform, LoadString(IDS_WEB_PAGE), this);
         break;
     case ID_COPY_MAIL:
         CopyRegistryValueToClipboard("email");
@@ -401,7 +405,7 @@ void CSabloDlg::OnCommand(int id)
         OpenNameDayWindow(m_platform, this);
         break;
     case ID_HELP:
-        m_platform.showHelp(0);
+        OpenHelpPage(m_platform, 0, this);
         break;
     case ID_QUIT:
         Quit();

@@ -7,7 +7,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
-#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -98,9 +97,9 @@ bool SingleInstance::listen()
                     if (!socket->readAll().contains(kStartMessage)) return;
                     socket->disconnectFromServer();
                     // Out of the socket's handler: what it does may run a modal loop.
-                    QTimer::singleShot(0, this, [this] {
+                    QMetaObject::invokeMethod(this, [this] {
                         if (m_onStart) m_onStart();
-                    });
+                    }, Qt::QueuedConnection);
                 };
                 connect(socket, &QLocalSocket::readyRead, this, received);
                 connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);

@@ -1,5 +1,6 @@
 #include "gui/note/CNote.h"
 
+#include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
 #include "gui/print/Printing.h"
 #include "print/PrintingText.h"
@@ -8,7 +9,6 @@
 #include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
 #include "notes/NoteKeyClaim.h"
-#include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
 #include "gui/widgets/BitmapButton.h"
@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTimeEdit>
@@ -215,8 +214,7 @@ void CNote::OnInitDialog()
                                                                     : QStringLiteral("H':'mm")));
     m_delay->setDisplayFormat(PickerFormatToQt(QStringLiteral("H':'mm")));
 
-    setupMusicBlock();
-    setupWarningBlock();
+    setupBlocks();
     textRule();
     warningRule();
     openNote();
@@ -264,29 +262,21 @@ void CNote::setMusicTip()
         music->setToolTip(g_musicPath.empty() ? Q(LoadString(kIdsNoMusic)) : Q(g_musicPath));
 }
 
-void CNote::setupMusicBlock()
+void CNote::setupBlocks()
 {
-    if (auto split = SplitMusicBlock(g_currentNote.text)) {
-        g_musicPath = split->path;
-        g_currentNote.text = split->text;
-        setMusicTip();
-        if (MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
-            m_platform.shellOpen(g_musicPath);
-    } else {
-        g_musicPath.clear();
-        setMusicTip();
-    }
-}
-
-void CNote::setupWarningBlock()
-{
-    auto split = SplitWarningBlock(g_currentNote.text, g_currentNote.alarm);
-    if (!split)
-        return;
-    g_currentNote.alarm = split->alarm;
-    g_currentNote.text = split->text;
-    if (!split->sentence.empty()) {
-        m_platform.messageBox(split->sentence, IsEnglishResources() ? "Sablo : Warning" : "Sablo : Avertissement",
+    // Both blocks are searched in the hand-over text whether or not the window opens an
+    // existing note; the hand-over keeps the text and alarm without them, so that a later
+    // opening of the same hand-over finds no markers.
+    ShownNote shown = ShowNote(g_currentNote.text, g_currentNote.alarm);
+    g_currentNote.text = std::move(shown.text);
+    g_currentNote.alarm = shown.alarm;
+    g_musicPath = std::move(shown.musicPath);
+    setMusicTip();
+    if (!g_musicPath.empty() &&
+        MayOpenNoteTarget(m_platform, g_musicPath, NotesDataPath(m_platform), SharedDataLocation(m_platform), this))
+        m_platform.shellOpen(g_musicPath);
+    if (!shown.sentence.empty()) {
+        m_platform.messageBox(shown.sentence, IsEnglishResources() ? "Sablo : Warning" : "Sablo : Avertissement",
                               MB_OK, this);
     }
 }
@@ -324,60 +314,8 @@ void CNote::openNote()
 
 void CNote::placeAt(const NoteRect& rect)
 {
-    const QRect saved(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    if (saved.width() <= 0 || saved.height() <= 0)
-        return; // no usable place: the window keeps its template place
-    std::vector<QRect> screens;
-    for (QScreen* screen : QGuiApplication::screens())
-        screens.push_back(screen->availableGeometry());
-    m_place = PlaceOnScreens(saved, screens);
-    applyPlace();
-}
-
-void CNote::applyPlace()
-{
-    // The rectangle is the whole window, frame included. The frame's borders are
-    // known only once the window manager has framed the window, some time after
-    // the first show: until then the inside takes the whole size, and the place
-    // is given again when they become known.
-    if (m_placing)
-        return; // the move or the resize below sent an event that comes back here
-    m_placing = true;
-    const QRect place = m_place;
-    const QSize extra = frameGeometry().size() - size();
-    if (extra != QSize(0, 0) || testAttribute(Qt::WA_DontShowOnScreen) || (windowFlags() & Qt::FramelessWindowHint))
-        m_place = QRect();
-    move(place.topLeft());
-    resize(std::max(1, place.width() - extra.width()), std::max(1, place.height() - extra.height()));
-    m_placing = false;
-}
-
-void CNote::showEvent(QShowEvent* event)
-{
-    ResourceDialog::showEvent(event);
-    if (!m_place.isNull())
-        applyPlace();
-}
-
-bool CNote::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Paint:
-    case QEvent::WindowActivate:
-        // The first of these after the window manager framed the window gives the
-        // saved place again, the frame now counted.
-        if (!m_place.isNull() && isVisible() && frameGeometry().size() != size())
-            applyPlace();
-        break;
-    case QEvent::Hide:
-        m_place = QRect();
-        break;
-    default:
-        break;
-    }
-    return ResourceDialog::event(event);
+    // A rectangle without width or height is no place: the window keeps its template place.
+    setSavedPlace(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top));
 }
 
 void CNote::applyViewMode()
@@ -586,7 +524,7 @@ bool CNote::SaveNote()
     note.m_text = text;
     note.m_alarm = DateTime(result.alarm.m_dt, DateTime::Valid);
     note.m_key = key;
-    const QRect frame = frameGeometry();
+    const QRect frame = savedPlace();
     note.m_rect = {frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     note.m_typeCount = fields.count * 100 + std::max(0, in.type);
 
@@ -778,7 +716,7 @@ void CNote::contextMenuEvent(QContextMenuEvent* event)
 void CNote::OnHelp()
 {
     setTopmost(false);
-    m_platform.showHelp(7);
+    OpenHelpPage(m_platform, 7, this);
     g_noteVisible = false;
     m_pin->setChecked(false);
     g_noteWindowOpen = false;

@@ -86,8 +86,6 @@ protected:
     void OnInitDialog();
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,14 +98,14 @@ private:
     // Copies the selection (the whole text when none) to the clipboard; false when refused.
     bool SelectionToClipboard();
     void loadBitmaps();
-    void setupMusicBlock();
-    void setupWarningBlock();
+    // The music and advance-warning blocks of the hand-over text: the music starts, the
+    // warning sentence is shown, the hand-over keeps the text as the window shows it.
+    void setupBlocks();
     void openNote();
     void applyViewMode();
     void applyColours();
     void layoutText();
     void placeAt(const NoteRect& rect);
-    void applyPlace();
     void setTopmost(bool on);
     void setMusicTip();
     void spaceLabels();
@@ -121,8 +119,6 @@ private:
     NotesMap& m_notes;
     std::string m_key;
     std::shared_ptr<NoteKeyClaim> m_claim; // shared with the other windows of the same note
-    QRect m_place; // saved place still to apply: at the first show, again once the frame is known
-    bool m_placing = false;
     bool m_opened = false;
     bool m_openedExisting = false;
     bool m_inRule = false;

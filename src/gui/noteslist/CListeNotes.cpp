@@ -6,20 +6,18 @@
 #include "gui/note/RunNoteWindow.h"
 #include "gui/print/Printing.h"
 #include "gui/search/CRech.h"
+#include "notes/NextAlarm.h"
 #include "notes/NoteCommands.h"
-#include "notes/NotePlacement.h"
 #include "notes/NotesMap.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeView>
 
 #include <algorithm>
@@ -88,15 +86,10 @@ void CListeNotes::OnInitDialog()
         else if (previous)
             previous->close();
     }
+    // A single zero (a window that stood at the screen's left edge) leaves the list centred.
     const NoteRect& r = g_listRect;
-    if (r.left != 0 && r.top != 0 && r.right != 0 && r.bottom != 0) {
-        std::vector<QRect> screens;
-        for (QScreen* screen : QGuiApplication::screens())
-            screens.push_back(screen->availableGeometry());
-        const QRect saved(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        if (saved.width() > 0 && saved.height() > 0)
-            m_place = PlaceOnScreens(saved, screens);
-    }
+    if (r.left != 0 && r.top != 0 && r.right != 0 && r.bottom != 0)
+        setSavedPlace(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
     FillList(0, NotesListModel::DateColumn);
     g_listWindow = this;
 }
@@ -183,8 +176,10 @@ void CListeNotes::OnPrint()
 {
     if (g_noteWindowOpen)
         return;
-    const CAlarm note = selectedNote();
-    PrintNote(this, std::string(ListPrintTitle(note.m_text)), note.m_text, m_platform);
+    // The text as the note window shows it and prints it: the markers of its music and
+    // warning blocks are the program's, not the user's.
+    const std::string text = ShowNote(selectedNote().m_text, DateTime()).text;
+    PrintNote(this, std::string(ListPrintTitle(text)), text, m_platform);
 }
 
 void CListeNotes::OnSearch()
@@ -204,7 +199,7 @@ void CListeNotes::reject()
 
 void CListeNotes::saveRect()
 {
-    const QRect frame = frameGeometry();
+    const QRect frame = savedPlace();
     g_listRect = NoteRect{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
     // Write failures of the settings file are not reported.
     WriteSetting(m_platform, SettingId::ListTop, g_listRect.top);
@@ -225,20 +220,8 @@ void CListeNotes::showEvent(QShowEvent* event)
 {
     ResourceDialog::showEvent(event);
     m_shown = true;
-    if (!m_place.isNull()) {
-        applyPlace();
-        m_place = QRect();
-    }
     raise();
     activateWindow();
-}
-
-void CListeNotes::applyPlace()
-{
-    // The rectangle is the outer frame, whose borders are known once shown.
-    const QSize extra = frameGeometry().size() - size();
-    move(m_place.topLeft());
-    resize(std::max(1, m_place.width() - extra.width()), std::max(1, m_place.height() - extra.height()));
 }
 
 void CListeNotes::resizeEvent(QResizeEvent* event)

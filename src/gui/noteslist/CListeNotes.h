@@ -58,7 +58,6 @@ protected:
 
 private:
     void layoutControls();
-    void applyPlace();
     // g_listRect and the four keys of section "ListeNotes", in the order top, bottom, left, right.
     void saveRect();
     // The note of the selected row, looked up by key; an empty record when it left the map.
@@ -69,7 +68,6 @@ private:
     NotesMap& m_notes;
     NotesListModel m_model;
     QTreeView* m_view = nullptr;
-    QRect m_place;           // saved place still to apply at the first show
     bool m_opened = false;
     bool m_closeAtStart = false;
     bool m_shown = false;    // a window never shown has no place to keep

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/MonthCalendar.h"
 #include "gui/widgets/UpDownControl.h"
 #include "res/Strings.h"
@@ -33,11 +34,19 @@ const char* const kControlIdProperty = "controlId";
 
 namespace {
 
-// A check box that answers a click anywhere on its rectangle, as the platform's own
-// check boxes do, not only on its mark and text.
+// A check box and a radio button that answer a click anywhere on their rectangle, as the
+// platform's own do, not only on their mark and text.
 class WholeCheckBox : public QCheckBox {
 public:
     using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class WholeRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -229,7 +238,7 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return picker;
     }
     case ControlKind::Radio:
-        return new QRadioButton(caption, host);
+        return new WholeRadioButton(caption, host);
     case ControlKind::CheckBox:
         return new WholeCheckBox(caption, host);
     case ControlKind::ListBox: {
@@ -325,13 +334,7 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
 void DialogBuilder::applyFrame(QDialog* dialog) const
 {
     const DialogTemplate& t = m_template;
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if (t.hasStyle("caption"))
-        flags |= Qt::WindowTitleHint;
-    else
-        flags |= Qt::FramelessWindowHint;
-    if (t.hasStyle("sysmenu"))
-        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = DialogWindowFlags(t.hasStyle("caption"), t.hasStyle("sysmenu"));
     if (t.hasStyle("minimizebox"))
         flags |= Qt::WindowMinimizeButtonHint;
     if (t.hasStyle("maximizebox"))

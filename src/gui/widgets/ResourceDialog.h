@@ -28,14 +28,31 @@ public:
         return m_controls.control<T>(id);
     }
 
+    // A window whose place is kept (a note, the notes list) is given back the rectangle of the
+    // whole window, frame included, that savedPlace() gave when it last closed. The place is
+    // taken at the next show, and again once the window manager has framed the window (the
+    // frame's borders are known only then), so that saving and reopening never moves or grows
+    // the window. A rectangle off every screen there is now moves onto the nearest one; an
+    // empty rectangle leaves the window where its template puts it.
+    void setSavedPlace(const QRect& frame);
+    // The rectangle to keep: the whole window, frame included, in screen pixels.
+    QRect savedPlace() const { return frameGeometry(); }
+
 protected:
-    // A template with the style "center" opens in the middle of the screen.
+    // A template with the style "center" opens in the middle of the screen, unless the
+    // window has a saved place.
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void build();
+    // Widens a dialog too narrow for its title.
+    void fitTitle();
+    void applySavedPlace();
 
     DialogBuilder m_builder;
     DialogControls m_controls;
     bool m_hasTemplate = false;
+    QRect m_place;       // saved place still to give: at the first show, again once framed
+    bool m_placing = false;
 };

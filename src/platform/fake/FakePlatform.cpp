@@ -1,5 +1,7 @@
 #include "platform/fake/FakePlatform.h"
 
+#include "core/AppPaths.h"
+
 #include "platform/FileOps.h"
 
 #include <algorithm>
@@ -66,16 +68,9 @@ void FakePlatform::moveClockTo(std::int64_t monoMs)
 void FakePlatform::advanceMs(std::int64_t ms)
 {
     const std::int64_t target = m_monoMs + std::max<std::int64_t>(ms, 0);
-    if (m_advanceDepth > 0) {
-        moveClockTo(target);
-        return;
-    }
-    struct Depth {
-        int& d;
-        explicit Depth(int& depth) : d(depth) { ++d; }
-        ~Depth() { --d; }
-    } depth(m_advanceDepth);
-
+    // Called again from a procedure, this is a nested loop: it fires what falls due in it,
+    // the timer of that procedure included; the outer loop then goes on from the moment the
+    // nested one left.
     for (;;) {
         const std::int64_t limit = std::max(target, m_monoMs);
         int nextId = 0;
@@ -89,6 +84,7 @@ void FakePlatform::advanceMs(std::int64_t ms)
         if (nextId == 0)
             break;
         moveClockTo(nextDue);
+        // Rescheduled before it runs, so that a loop its procedure opens fires it again.
         Timer& t = m_timers[nextId];
         t.dueMs = nextDue + t.periodMs;
         if (t.dueMs <= m_monoMs)
@@ -96,6 +92,11 @@ void FakePlatform::advanceMs(std::int64_t ms)
         fire(nextId);
     }
     moveClockTo(target);
+}
+
+void FakePlatform::blockThread(std::int64_t ms)
+{
+    moveClockTo(m_monoMs + std::max<std::int64_t>(ms, 0));
 }
 
 void FakePlatform::fire(int id)
@@ -275,9 +276,8 @@ bool FakePlatform::playSoundBlocking(const std::string& nameOrPath)
     calls.push_back(join({"playSoundBlocking", nameOrPath}));
     const bool played = m_soundWorks && !nameOrPath.empty();
     m_sounds.push_back({nameOrPath, true, played});
-    // The thread is blocked while the sound plays: the clock moves, no timer fires.
-    if (played && m_blockingSoundMs > 0)
-        moveClockTo(m_monoMs + m_blockingSoundMs);
+    if (played)
+        blockThread(m_blockingSoundMs);
     return played;
 }
 
@@ -346,9 +346,11 @@ bool FakePlatform::shellOpen(const std::string& target)
     return m_shellOpenResult;
 }
 
-void FakePlatform::showHelp(int context)
+bool FakePlatform::showHelp(int context)
 {
     calls.push_back(join({"showHelp", std::to_string(context)}));
+    // As on the desktop: the page must be there, and a browser to open it.
+    return fileExists(FindProgramFile(*this, "Sablo.html")) && m_shellOpenResult;
 }
 
 bool FakePlatform::startCalculatorOnTop()

@@ -16,13 +16,17 @@
 // Pure queries (now, paths, names, keyboard state, registryRead, clipboardText, fileExists)
 // are not recorded, so that sequences stay readable.
 //
-// Timers: advance() moves the clock and fires every timer whose due moments it crosses, in time
-// order (ties in creation order), each as often as it falls due; the clock reads the due moment
-// while a procedure runs. A procedure may call advance() itself (a blocking sound, a modal
-// window kept open): that nested call only moves the clock and fires nothing. When the procedure
-// returns, each timer that fell due meanwhile fires once and is then rescheduled one period
-// after the current moment: missed periods are dropped, as a real event loop drops them after
-// the thread was blocked.
+// Timers model the Qt platform's (the platform contract test holds both to the same scenarios):
+// - advance() is an event loop running for that long: the main loop, or, called from a
+//   procedure or a hook, the modal loop of the window, box or menu it stands for. It fires
+//   every timer whose due moments it crosses, in time order (ties in creation order); the clock
+//   reads the due moment while a procedure runs. The timer whose procedure is running fires
+//   too: a procedure that opens a modal loop is re-entered from it.
+// - blockThread() is the thread busy without a loop (a blocking sound, a long computation): the
+//   clock moves and nothing fires. Once a loop runs again, each timer that fell due meanwhile
+//   fires once and is rescheduled one period after that moment: missed periods are dropped.
+// - A timer killed or stopped, from its own procedure too, never fires again; a procedure that
+//   kills its own timer at its first call is a single shot.
 
 #include "platform/Platform.h"
 
@@ -62,8 +66,11 @@ public:
 
     // --- clock --------------------------------------------------------------
     void setNow(std::time_t t); // moves the calendar clock only; timers keep their schedule
+    // An event loop runs this long (see Timers above).
     void advance(std::int64_t seconds);
     void advanceMs(std::int64_t ms);
+    // The thread is busy this long without running a loop (see Timers above).
+    void blockThread(std::int64_t ms);
 
     // --- timers ---------------------------------------------------------------
     std::vector<TimerInfo> timers() const; // live timers in creation order
@@ -115,7 +122,7 @@ public:
     const std::vector<Sound>& sounds() const { return m_sounds; }
     int beeps() const { return m_beeps; }
     void setSoundWorks(bool works) { m_soundWorks = works; }
-    // A blocking sound moves the clock by this much (without firing timers) before it returns.
+    // A blocking sound blocks the thread this long (blockThread) before it returns.
     void setBlockingSoundMs(int ms) { m_blockingSoundMs = ms; }
 
     // --- places and names ------------------------------------------------------------
@@ -131,6 +138,9 @@ public:
     void setRegistryValue(const std::string& value, const std::string& data); // creates the key
 
     // --- shell ------------------------------------------------------------------------
+    // False: nothing on the desktop opens addresses and files (no browser); shellOpen fails,
+    // and so does showHelp, which also fails when the help page "Sablo.html" is not where
+    // the program looks for it.
     void setShellOpenResult(bool ok) { m_shellOpenResult = ok; }
     void setCalculatorAvailable(bool ok) { m_calculatorAvailable = ok; }
 
@@ -177,7 +187,7 @@ public:
     bool moveFile(const std::string& from, const std::string& to) override;
     bool fileExists(const std::string& path) const override;
     bool shellOpen(const std::string& target) override;
-    void showHelp(int context) override;
+    bool showHelp(int context) override;
     bool startCalculatorOnTop() override;
     int setClipboardText(const std::string& text) override;
     std::optional<std::string> clipboardText() const override { return m_clipboard; }
@@ -200,7 +210,6 @@ private:
 
     std::int64_t m_wallMs;     // calendar time, ms since 1970
     std::int64_t m_monoMs = 0; // timer clock
-    int m_advanceDepth = 0;    // > 0 while a procedure runs inside advance()
     int m_nextTimerId = 1;
     int m_setTimerCalls = 0;
     std::map<int, Timer> m_timers;

@@ -1,5 +1,7 @@
 #include "platform/qt/CalculatorWindows.h"
 
+#include "platform/Calculators.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -85,9 +87,7 @@ void askAbove(Display* d, Window root, Window w)
 
 const std::vector<std::string>& CalculatorWindows::candidates()
 {
-    static const std::vector<std::string> names{"gnome-calculator", "kcalc", "galculator",
-                                                "mate-calc", "qalculate-gtk", "xcalc"};
-    return names;
+    return CalculatorPrograms();
 }
 
 bool CalculatorWindows::isCalculatorTitle(const std::string& title)

@@ -7,16 +7,19 @@
 #include "platform/qt/RegistryFile.h"
 #include "platform/qt/TrayHoverFilter.h"
 #include "platform/qt/TrayWatch.h"
+#include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QSpacerItem>
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QSystemTrayIcon>
@@ -113,6 +116,11 @@ int QtPlatform::messageBox(const std::string& text, const std::string& caption, 
 
     QWidget* parent = qobject_cast<QWidget*>(owner);
     QMessageBox box(icon, QString::fromUtf8(caption), QString::fromUtf8(text), set, parent);
+    // The buttons of a dialog only, and the width the window manager needs to show the caption.
+    box.setWindowFlags(DialogWindowFlags(true, true));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleRoomWidth(box.windowTitle()), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (!parent) // the program has no window of its own on screen: the box must not hide
         box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     switch (box.exec()) {
@@ -128,16 +136,31 @@ int QtPlatform::messageBox(const std::string& text, const std::string& caption, 
 
 // --- timers -------------------------------------------------------------------------------
 
+// Qt never delivers a timer's timeout again while a slot of that timeout is still running, so
+// a procedure that opens a modal loop (the alarm watch opens note windows, the pause reminder
+// and the name-day window) would never be called again from that loop. The timeout therefore
+// only queues the call: the procedure runs from the event loop as its own event, and its timer
+// is free to fire again in every loop the procedure opens, which calls it again.
 int QtPlatform::setTimer(int periodMs, std::function<void()> proc)
 {
     if (!QCoreApplication::instance() || !proc)
         return 0;
+    const int id = m_nextTimerId++;
     auto* timer = new QTimer(&m_context);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(std::max(periodMs, kMinTimerPeriodMs));
-    QObject::connect(timer, &QTimer::timeout, timer, [proc = std::move(proc)] { proc(); });
+    // Each queued call holds the procedure: the timer may be killed while the procedure runs.
+    auto shared = std::make_shared<std::function<void()>>(std::move(proc));
+    QObject::connect(timer, &QTimer::timeout, &m_context, [this, id, shared] {
+        QMetaObject::invokeMethod(&m_context, [this, id, shared] {
+            // Killed or stopped since its timeout: it is not called, as after a stop.
+            const auto it = m_timers.find(id);
+            if (it == m_timers.end() || !it->second->isActive())
+                return;
+            (*shared)();
+        }, Qt::QueuedConnection);
+    });
     timer->start();
-    const int id = m_nextTimerId++;
     m_timers[id] = timer;
     return id;
 }
@@ -147,8 +170,9 @@ void QtPlatform::killTimer(int id)
     auto it = m_timers.find(id);
     if (it == m_timers.end())
         return;
-    it->second->stop();
-    it->second->deleteLater(); // the procedure may be the caller
+    // No procedure runs inside the timer's own signal (it only queues the call): the timer
+    // can go at once, even when its procedure is the caller.
+    delete it->second;
     m_timers.erase(it);
 }
 
@@ -541,12 +565,15 @@ bool QtPlatform::shellOpen(const std::string& target)
     return openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
 }
 
-void QtPlatform::showHelp(int context)
+bool QtPlatform::showHelp(int context)
 {
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(FindProgramFile(*this, "Sablo.html")));
+    const std::string page = FindProgramFile(*this, "Sablo.html");
+    if (!fileExists(page))
+        return false;
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(page));
     if (context != 0)
         url.setFragment(QString::number(context));
-    openUrl(url);
+    return openUrl(url);
 }
 
 bool QtPlatform::startCalculatorOnTop()

@@ -76,7 +76,7 @@ public:
     bool moveFile(const std::string& from, const std::string& to) override;
     bool fileExists(const std::string& path) const override;
     bool shellOpen(const std::string& target) override;
-    void showHelp(int context) override;
+    bool showHelp(int context) override;
     bool startCalculatorOnTop() override;
     int setClipboardText(const std::string& text) override;
     std::optional<std::string> clipboardText() const override;
