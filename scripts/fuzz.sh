@@ -13,8 +13,9 @@ status=0
 for target in "$build"/fuzz/*; do
     name=$(basename "$target")
     corpus="$build/corpus/$name"; mkdir -p "$corpus"
+    seeds=(); [ -d "$top/tests/fuzz/seeds/$name" ] && seeds=("$top/tests/fuzz/seeds/$name")
     echo "== $name ($seconds s)"
-    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/crashes/$name-" "$corpus" \
+    "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -artifact_prefix="$build/crashes/$name-" "$corpus" "${seeds[@]}" \
         2>"$build/$name.log" || { status=1; echo "   found a crash: see $build/$name.log"; }
     tail -n 1 "$build/$name.log"
 done

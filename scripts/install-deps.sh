@@ -6,13 +6,13 @@ set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libicu-dev libqt6svg6-dev qt6-translations-l10n qt6-qpa-plugins
-  libcanberra-dev libx11-dev
+  libcanberra-dev libx11-dev libical-dev
   googletest libgtest-dev libbenchmark-dev
   xvfb xauth trayer xdotool xclip x11-utils imagemagick poppler-utils openbox inotify-tools
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream groff-base lintian devscripts
   dbus libglib2.0-bin haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-  python3-icalendar
+  python3-icalendar python3-dateutil
 )
 missing=()
 for p in "${pkgs[@]}"; do

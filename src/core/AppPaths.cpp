@@ -96,6 +96,39 @@ std::string FindProgramFile(const Platform& platform, const std::string& name)
     return candidates[candidates.size() == 1 ? 0 : 1];
 }
 
+namespace {
+
+// The folder of an absolute path when it exists; empty otherwise (a bare name, a Windows path
+// of an old Sablo.ini, a folder gone).
+std::string ExistingFolderOf(const std::string& path)
+{
+    if (path.empty() || path.front() != '/') return {};
+    const std::string folder = FolderOf(path);
+    std::error_code ec;
+    return fs::is_directory(folder, ec) ? folder : std::string();
+}
+
+}   // namespace
+
+std::string SoundChooserFolder(const Platform& platform, const std::string& currentSound)
+{
+    if (std::string folder = ExistingFolderOf(currentSound); !folder.empty()) return folder;
+    // A bare name is one of the shipped sounds, or stands for one.
+    const bool bare = !currentSound.empty() && currentSound.find('/') == std::string::npos &&
+                      currentSound.find('\\') == std::string::npos;
+    std::string shipped = FindProgramFile(platform, bare ? currentSound : "Alarme.wav");
+    std::error_code ec;
+    if (!fs::is_regular_file(shipped, ec)) shipped = FindProgramFile(platform, "Alarme.wav");
+    return FolderOf(shipped);
+}
+
+std::string BackupChooserFolder(const Platform& platform, bool shared)
+{
+    const DataPaths paths = ComputeDataPaths(platform, shared);
+    if (std::string folder = ExistingFolderOf(paths.backup); !folder.empty()) return folder;
+    return FolderOf(paths.data);
+}
+
 std::vector<std::string> ResourceModuleCandidates(const Platform& platform, bool frenchLocale)
 {
     const std::string program = platform.programPath();

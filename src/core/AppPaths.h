@@ -40,6 +40,13 @@ std::vector<std::string> ProgramFileCandidates(const Platform& platform, const s
 // The first candidate that exists; when none does, the place beside the program.
 std::string FindProgramFile(const Platform& platform, const std::string& name);
 
+// Where the sound chooser opens: the folder of the current sound when it has one that exists,
+// else the folder where the shipped sounds are.
+std::string SoundChooserFolder(const Platform& platform, const std::string& currentSound);
+// Where the backup chooser opens: the folder of the backup file when it exists, else the data
+// file's. 'shared' as for ComputeDataPaths.
+std::string BackupChooserFolder(const Platform& platform, bool shared);
+
 // The resource modules ("res.dll") to try, first first: beside the program, then the
 // settings folder; an installed program whose user locale is not French falls back on
 // the English module shipped in <prefix>/share/sablo.

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+// The largest count (the x of "Toutes les x minutes"...) a note may have, and the largest
+// advance-warning amount: what the note window's fields accept.
+inline constexpr int kMaxNoteCount = 10000;
+
 class CAlarm {
 public:
     std::string m_text;      // UTF-8; may end with the warning block, then the music block

@@ -9,12 +9,9 @@
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
+#include <filesystem>
 #include <optional>
-#include <sys/stat.h>
 
 void HandOverNote(const CAlarm& note)
 {
@@ -46,26 +43,42 @@ std::string NotesDataPath(const Platform& platform)
     return ComputeDataPaths(platform, SharedDataLocation(platform)).data;
 }
 
-bool DataFileWritable(const std::string& path)
+namespace {
+
+std::string WriteProblem(const std::string& path, bool createFolder)
 {
-    if (path.empty())
-        return false;
-    struct stat st{};
-    if (::stat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return false;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        ::close(fd);
-        return true;
-    }
-    if (errno != ENOENT)
-        return false;
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/")
-                                                                                         : path.substr(0, slash);
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+    std::string refused;
+    const WriteResult probe = ProbeFileWrite(path, &refused, createFolder);
+    return probe.ok() ? std::string() : FileErrorMessage(probe.error, refused, probe.detail);
+}
+
+} // namespace
+
+std::string DataFileWriteProblem(const std::string& path)
+{
+    return WriteProblem(path, false);
+}
+
+std::string DataFolderProblemAtStart(const Platform& platform)
+{
+    const bool shared = SharedDataLocation(platform);
+    const std::string path = ComputeDataPaths(platform, shared).data;
+    if (path == UnwritableDataFile())
+        return {};
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ec;
+    if (shared && !std::filesystem::exists(folder, ec))
+        return {};
+    // An installed program makes its data folder at start: one it could not make says why.
+    const bool made = !shared && !InstalledShareDir(platform.programPath()).empty();
+    const std::string reason = WriteProblem(path, made);
+    if (reason.empty())
+        return {};
+    if (IsEnglishResources())
+        return "Notes cannot be saved in the folder " + folder + ":\n" + reason +
+               "\nUntil this is mended, a note you save stays in its window.";
+    return "Les notes ne pourront pas être enregistrées dans le dossier " + folder + " :\n" + reason +
+           "\nJusqu'à ce que ce soit réparé, une note que vous enregistrez reste dans sa fenêtre.";
 }
 
 namespace {

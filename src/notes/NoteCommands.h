@@ -27,9 +27,16 @@ std::string FreeNoteKey(const NotesMap& map, std::time_t now);
 // while the program runs).
 std::string NotesDataPath(const Platform& platform);
 
-// Whether the data file can be written: an existing file must open for
-// writing, a missing one must be creatable in its folder. Nothing is created.
-bool DataFileWritable(const std::string& path);
+// Why a save to the data file at path would fail now (ProbeFileWrite: a small file is
+// written beside it and removed), as the resource message naming the file or folder that
+// refuses; empty when the save can be made.
+std::string DataFileWriteProblem(const std::string& path);
+
+// Said once at start when the notes cannot be saved where they live: the folder, the
+// reason, and what happens at Save meanwhile; empty when they can, when the data file was
+// already marked unwritable (the start said why), and for a shared data location whose
+// folder is missing (a drive not mounted yet, which start-up passes over in silence).
+std::string DataFolderProblemAtStart(const Platform& platform);
 
 // A data file that did not load whole and could not be copied aside at start
 // may hold notes that were not read: once marked, it is never written again in

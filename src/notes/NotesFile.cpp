@@ -793,26 +793,7 @@ std::string SerializeNotes(const NotesMap& map)
 
 std::string WriteErrorMessage(const WriteResult& result, const std::string& path)
 {
-    int id = kMsgFileGeneric;
-    switch (result.error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: id = 61869; break;        // disk full
-    case EACCES:
-    case EPERM:
-    case EROFS: id = kMsgFileAccessDenied; break;
-    case ENOENT:
-    case ENOTDIR: id = 61858; break;      // not found
-    case EIO: id = 61866; break;          // hardware error
-    case EMFILE:
-    case ENFILE: id = 61860; break;       // too many open files
-    default: break;
-    }
-    std::string message = FormatString(id, path);
-    if (message.empty())
-        message = result.detail;
-    else if (id == kMsgFileGeneric && result.error != 0)
-        message += std::string(" (") + std::strerror(result.error) + ")";
+    std::string message = FileErrorMessage(result.error, path, result.detail);
     if (result.inPlace)
         message += IsEnglishResources() ? "\nThe file was being rewritten in place: it may be incomplete."
                                         : "\nLe fichier était réécrit sur place : il peut être incomplet.";

@@ -227,6 +227,89 @@ bool AtomicFileOutput::fail(int error, std::string what)
 
 void SetFileWriteFaultHook(FileWriteFaultHook hook) { g_faultHook.store(hook); }
 
+namespace {
+
+std::atomic<unsigned> g_tempSerial{0};
+
+// Creates "<target>.tmp-<pid>-<n>" with mode; -1 with errno set when it cannot be made.
+int createTemp(const std::string& target, mode_t mode, std::string& temp)
+{
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = target + std::string(kTempInfix) + std::to_string(::getpid()) + "-" + std::to_string(++g_tempSerial);
+        if (int e = injectedFault("create"))
+            errno = e;
+        else
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return fd;
+}
+
+} // namespace
+
+FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused, bool createFolder)
+{
+    const std::string target = linkTarget(path);
+    const std::string folder = folderOf(target);
+    auto fail = [&](FileWriteResult::Status status, int err, const std::string& what) {
+        if (refused)
+            *refused = what;
+        return failure(status, err, "cannot write in " + what);
+    };
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) {
+        if (errno != ENOENT || !createFolder)
+            return fail(FileWriteResult::CannotOpen, errno, folder);
+        // The save makes it: the nearest folder that exists must take a new one.
+        std::string above = folder;
+        do {
+            above = folderOf(above);
+        } while (::stat(above.c_str(), &st) != 0 && errno == ENOENT && above != "/" && above != ".");
+        int err = injectedFault("create");
+        if (!err && ::access(above.c_str(), W_OK | X_OK) != 0)
+            err = errno;
+        return err ? fail(FileWriteResult::CannotOpen, err, above) : FileWriteResult{};
+    }
+    if (!S_ISDIR(st.st_mode))
+        return fail(FileWriteResult::CannotOpen, ENOTDIR, folder);
+    const bool exists = ::stat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(FileWriteResult::CannotOpen, EISDIR, target);
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        return fail(FileWriteResult::CannotOpen, errno, target);
+
+    std::string temp;
+    const int fd = createTemp(target, 0600, temp);
+    if (fd < 0) {
+        const int err = errno;
+        if (!folderRefusesNewFiles(err))
+            return fail(FileWriteResult::WriteFailed, err, folder);
+        if (!exists)
+            return fail(FileWriteResult::CannotOpen, err, folder);
+        // The save would rewrite the file where it lies.
+        int inPlace = injectedFault("open-in-place");
+        if (!inPlace) {
+            const int file = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+            if (file < 0)
+                inPlace = errno;
+            else
+                ::close(file);
+        }
+        return inPlace ? fail(FileWriteResult::CannotOpen, inPlace, target) : FileWriteResult{};
+    }
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    // A block of data and its flush: a full disk refuses those, not an empty file.
+    AtomicFileOutput out(fd);
+    const std::string block(4096, '\0');
+    int err = out.write(block) ? syncFile(fd) : out.error();
+    ::unlink(temp.c_str());
+    if (::close(fd) != 0 && !err)
+        err = errno;
+    return err ? fail(FileWriteResult::WriteFailed, err, folder) : FileWriteResult{};
+}
+
 FileWriteResult WriteFileAtomically(const std::string& path, const std::function<bool(AtomicFileOutput&)>& produce,
                                     const AtomicWriteOptions& options)
 {
@@ -256,18 +339,8 @@ FileWriteResult WriteFileAtomically(const std::string& path, const std::function
     // than the old file, even for a moment; the umask may narrow them, so
     // they are set again once the file is open.
     const mode_t mode = exists ? (st.st_mode & 07777) : options.newFileMode;
-    static std::atomic<unsigned> serial{0};
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = target + std::string(kTempInfix) + std::to_string(::getpid()) + "-" + std::to_string(++serial);
-        if (int e = injectedFault("create"))
-            errno = e;
-        else
-            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = createTemp(target, mode, temp);
     if (fd < 0) {
         if (folderRefusesNewFiles(errno))
             return writeInPlace(target, path, exists, produce, options);

@@ -72,6 +72,16 @@ FileWriteResult WriteFileAtomically(const std::string& path, const std::function
 FileWriteResult WriteFileAtomically(const std::string& path, std::string_view bytes,
                                     const AtomicWriteOptions& options = {});
 
+// Whether a save of path could be made now, tried without touching path: a small file of
+// the writer's pattern is written beside it, flushed to disk and removed; where the folder
+// refuses new files, whether path opens for writing (the save would rewrite it in place).
+// Fails as the save would (a folder or file that refuses: CannotOpen; a full disk:
+// WriteFailed), with refused (when given) set to what refused: path, its folder, or the
+// nearest existing folder above a missing one. A missing folder fails with ENOENT, unless
+// the save makes it (createFolder, as in AtomicWriteOptions): then it fails only when the
+// nearest existing folder above takes no new folder (that counts as the call "create").
+FileWriteResult ProbeFileWrite(const std::string& path, std::string* refused = nullptr, bool createFolder = false);
+
 // Fault injection for tests: when set, called before the writer's system calls
 // with their name ("create", "write", "fsync", "rename", "open-in-place"); a
 // non-zero return makes that call fail with that errno.

@@ -45,11 +45,16 @@ public:
     // Returns IDOK, IDCANCEL, IDYES or IDNO. owner may be null.
     virtual int messageBox(const std::string& text, const std::string& caption,
                            unsigned style, QObject* owner = nullptr) = 0;
-    // The open-file dialog for one existing file. filter in Qt's syntax
+    // The open-file dialog for one file. filter in Qt's syntax
     // ("Wav Files (*.Wav);;All files (*)"), the first entry selected; defaultSuffix is added
-    // to a typed name without one. nullopt when the user cancels.
+    // to a chosen name whose file name has no '.'. The dialog opens in startFolder (empty: where
+    // the desktop likes). mustExist: only an existing file can be chosen; otherwise a new name
+    // may be typed too (a file that the program will write). nullopt when the user cancels.
+    // Overrides repeat these defaults.
     virtual std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
-                                                      const std::string& defaultSuffix) = 0;
+                                                      const std::string& defaultSuffix,
+                                                      const std::string& startFolder = {},
+                                                      bool mustExist = true) = 0;
     // The colour dialog, opened on colour; colours are 0x00BBGGRR. nullopt when cancelled.
     virtual std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) = 0;
     // The print dialog: one copy of the whole document, at kPrintResolution. Returns the
@@ -110,6 +115,9 @@ public:
     virtual std::string loginName() const = 0;
     // Name of the user's locale as the C library would report it ("fr_FR.UTF-8").
     virtual std::string userLocaleName() const = 0;
+    // Folder of the desktop's start-at-login entries of this user: $XDG_CONFIG_HOME/autostart
+    // (default ~/.config/autostart), no trailing slash.
+    virtual std::string autostartDir() const = 0;
 
     // --- registry stand-in: values under SOFTWARE\Vantor\Sablo\2.0 -----------
     // nullopt when the key or value is missing.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -98,10 +99,30 @@ bool WritePrivateProfileString(const Platform& platform, const std::string& sect
     if (!ini.setValue(section, key, value)) return false;
     AtomicWriteOptions options;
     options.createFolder = true;
-    const bool ok = WriteFileAtomically(path, ini.bytes(), options).ok();
+    const FileWriteResult written = WriteFileAtomically(path, ini.bytes(), options);
+    if (!written.ok())
+        NoteSettingsWriteFailure(path, written);
     std::lock_guard lock(g_cacheMutex);
     g_cache.erase(path);
-    return ok;
+    return written.ok();
+}
+
+namespace {
+std::mutex g_failureMutex;
+std::optional<SettingsWriteFailure> g_failure;
+} // namespace
+
+void NoteSettingsWriteFailure(const std::string& path, const FileWriteResult& result)
+{
+    std::lock_guard lock(g_failureMutex);
+    if (!g_failure)
+        g_failure = SettingsWriteFailure{path, result};
+}
+
+std::optional<SettingsWriteFailure> TakeSettingsWriteFailure()
+{
+    std::lock_guard lock(g_failureMutex);
+    return std::exchange(g_failure, std::nullopt);
 }
 
 void ClearProfileCache()

@@ -7,6 +7,9 @@
 // and inode, so the many reads of one file at start-up parse it once, while a
 // file changed since (by this program or another) is read again.
 
+#include "platform/AtomicFile.h"
+
+#include <optional>
 #include <string>
 
 class Platform;
@@ -28,6 +31,16 @@ std::string GetPrivateProfileString(const Platform& platform, const std::string&
 bool WritePrivateProfileString(const Platform& platform, const std::string& section,
                                const std::string& key, const std::string& value,
                                const std::string& file);
+
+// A settings file (Sablo.ini, the registry file) that could not be written, and why. The
+// writers note the first failure; the window whose OK wrote the settings takes it to say so.
+struct SettingsWriteFailure {
+    std::string path;
+    FileWriteResult result;
+};
+void NoteSettingsWriteFailure(const std::string& path, const FileWriteResult& result);
+// The first failure noted since the last call (then forgotten), or nullopt.
+std::optional<SettingsWriteFailure> TakeSettingsWriteFailure();
 
 // Full path the functions above use for file.
 std::string ProfilePath(const Platform& platform, const std::string& file);

@@ -2,6 +2,9 @@
 
 #include "res/ResourceModule.h"
 
+#include <cerrno>
+#include <cstring>
+
 std::string LoadString(int id)
 {
     const std::string* s = CurrentResources().strings.find(id);
@@ -28,4 +31,32 @@ std::string FormatString(int id, const std::string& arg1, const std::string& arg
 bool IsEnglishResources()
 {
     return LoadString(32841) == "Not any note !";
+}
+
+std::string FileErrorMessage(int error, const std::string& path, const std::string& detail)
+{
+    int id = 61857; // an unexpected error, with the system's words for it
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: id = 61869; break; // disk full
+    case EACCES:
+    case EPERM:
+    case EROFS: id = 61861; break; // access denied
+    case ENOENT:
+    case ENOTDIR: id = 61858; break; // not found
+    case EIO: id = 61866; break; // hardware error
+    case EMFILE:
+    case ENFILE: id = 61860; break; // too many open files
+    default: break;
+    }
+    std::string message = FormatString(id, path);
+    if (message.empty())
+        return detail.empty() && error ? path + ": " + std::strerror(error) : detail;
+    if (id == 61857 && error != 0)
+        message += std::string(" (") + std::strerror(error) + ")";
+    // Access is denied to everyone there: say why, or the user looks for a permission to change.
+    if (error == EROFS)
+        message += IsEnglishResources() ? " The disk is read-only." : " Le disque est en lecture seule.";
+    return message;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 class Platform;
+class QObject;
 
 inline constexpr const char* kSettingsFile = "Sablo.ini";
 
@@ -22,6 +23,16 @@ void LoadSettings(const Platform& platform);
 bool WriteSetting(const Platform& platform, SettingId id, int value);
 bool WriteSetting(const Platform& platform, SettingId id, const std::string& value);
 
+// Said once at start when the settings cannot be saved in their folder (Sablo.ini and the
+// registry file): the folder, the reason and what it means; empty when they can (a missing
+// folder that can be made counts: the first write makes it).
+std::string SettingsFolderProblemAtStart(const Platform& platform);
+
+// After a window's OK or Apply wrote settings: when one of the files could not be written,
+// says which folder and why (a message box owned by owner). Forget earlier failures first
+// with TakeSettingsWriteFailure(). True when something was said.
+bool TellSettingsNotSaved(Platform& platform, QObject* owner);
+
 // The key as the file holds it now (the text default when missing); for the keys read
 // afresh at each use.
 int ReadSettingInt(const Platform& platform, SettingId id);
@@ -33,9 +44,15 @@ int ReadSettingInt(const Platform& platform, SettingId id);
 // "en_US.UTF-8", "" and "frr_DE" (North Frisian) are not.
 bool IsFrenchLocaleName(const std::string& localeName);
 
-// Display name of a file: its name without the folder, extension kept. When
-// there is no name (empty path, or a path ending with '/'), the stored text.
+// Display name of a file read from the settings: its name without the folder, extension
+// kept. When there is no name (empty path, or a path ending with '/'), the stored text.
+// A Windows path of an old Sablo.ini ("C:\WINDOWS\Media\tada.wav": no '/', a drive or
+// backslashes) shows as Windows showed it: "tada".
 std::string FileTitle(const std::string& path);
+
+// Display name of a file just chosen: its name without the folder, cut before its last
+// '.' (a name without a dot is kept whole). Backslashes separate a Windows path's folders.
+std::string ChosenFileName(const std::string& path);
 
 // Shared data location: the upper-cased login name begins with "DORED", or
 // [Multi] X in Sablo.ini reads non-zero. The file is read at each call.

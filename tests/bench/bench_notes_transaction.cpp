@@ -1,12 +1,13 @@
 // The save of one note through the transaction (lock, check that nobody else
-// wrote the file, write, unlock) against the plain save of the whole map, and
-// the reload after another writer's save against the load at start, at 100,000
-// notes.
+// wrote the file, write, unlock) against the plain save of the whole map, the
+// trial write the note window's Save makes first, and the reload after another
+// writer's save against the load at start, at 100,000 notes.
 
 #include "BenchNotes.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
+#include "platform/AtomicFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,23 @@ void BM_TransactionSave(benchmark::State& state)
     unlink(NotesLockPath(path).c_str());
 }
 
+// The trial a Save makes before it reads the window (a small file written beside the data
+// file, flushed and removed): the share it adds to the transaction above.
+void BM_TrialBeforeSave(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = pathFor("tx-trial", n);
+    if (!WriteNotesFile(notes(n), path, OpenMode::CreateIfMissing).ok()) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    for (auto _ : state) {
+        if (!ProbeFileWrite(path).ok())
+            state.SkipWithError("the trial failed");
+    }
+    unlink(path.c_str());
+}
+
 void BM_LoadAtStart(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
@@ -97,6 +115,7 @@ void BM_ReloadAfterOtherWriter(benchmark::State& state)
 
 BENCHMARK(BM_PlainSave)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactionSave)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrialBeforeSave)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadAtStart)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadAfterOtherWriter)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,7 @@ qtcore=${2:?usage: check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR}
 # Lowest first. A folder may include its own files and those of lower ranks only.
 declare -A rank=(
   [platform]=0 [res]=1 [core]=2 [settings]=3 [notes]=4
-  [alarm]=5 [print]=5 [browse]=5 [accessories]=5
+  [alarm]=5 [print]=5 [browse]=5 [accessories]=5 [ical]=5
   [platform/fake]=6
   [gui/widgets]=10 [platform/qt]=11 [gui/print]=12 [gui/note]=13
   [gui/nameday]=14 [gui/calendar]=14 [gui/pause]=14 [gui/converter]=14 [gui/search]=14

@@ -12,12 +12,40 @@ cp "$bin/Fetes.dat" "$bin/Fériés.dat" "$work/"
 mkdir -p "$work/config/sablo"
 printf '[F\xeates]\r\nfetesActives=1\r\nheureFete=-3600\r\n' >"$work/config/sablo/Sablo.ini"
 
+# ask_ann WINDOW: "?" for "ann" in the name-day window; the first answer must open over the
+# window (the name box has the focus; Tab goes to the "?" button); every answer is closed.
+ask_ann() {
+    local window=$1 box open_box w wl wt wr wb bl bt br bb cx cy
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    sleep 0.2
+    xdotool type --delay 30 "ann"
+    xdotool key Tab Return
+    box=$(wait_window "Annonciation" 50) || fail "no answer for ann"
+    shot name-day-answer
+    read -r wl wt wr wb <<<"$(outer_geometry "$window" | tr ',' ' ')"
+    read -r bl bt br bb <<<"$(outer_geometry "$box" | tr ',' ' ')"
+    cx=$(((bl + br) / 2)); cy=$(((bt + bb) / 2))
+    [ "$cx" -gt "$wl" ] && [ "$cx" -lt "$wr" ] && [ "$cy" -gt "$wt" ] && [ "$cy" -lt "$wb" ] \
+        || fail "the answer ($bl,$bt,$br,$bb) is not over the name-day window ($wl,$wt,$wr,$wb)"
+    for _ in $(seq 20); do   # one box per entry holding "ann", one after the other
+        open_box=""
+        for w in $(dialogs); do [ "$w" != "$window" ] && open_box=$w; done
+        [ -n "$open_box" ] || break
+        xdotool windowfocus --sync "$open_box" 2>/dev/null || true
+        xdotool key Return
+        wait_gone "$open_box" || fail "Enter did not close the answer $(xdotool getwindowname "$open_box")"
+        sleep 0.3
+    done
+    [ "$(dialogs)" = "$window" ] || fail "answers are still open"
+}
+
 "$work/Sablo" 2>"$work/stderr" &
 pid=$!
 icon=$(wait_tray_icon) || fail "the tray icon did not dock"
 
 popup=$(wait_dialog Sablo) || fail "the daily name-day popup did not come"
 shot daily-popup
+ask_ann "$popup"
 eval "$(xdotool getwindowgeometry --shell "$popup")"
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2 + 10)) click 1   # the reminder label
 wait_gone "$popup" || fail "a click on the name-day window did not close it"

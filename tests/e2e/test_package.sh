@@ -30,7 +30,7 @@ dpkg-deb -x "$deb" "$root"
 for f in usr/bin/Sablo usr/bin/sablo-notes \
          usr/share/sablo/res.dll usr/share/sablo/Fetes.dat "usr/share/sablo/Fériés.dat" \
          usr/share/sablo/Sablo.html usr/share/sablo/Alarme.wav usr/share/sablo/Carillon.wav \
-         usr/share/applications/fr.vantor.Sablo.desktop etc/xdg/autostart/fr.vantor.Sablo.desktop \
+         usr/share/applications/fr.vantor.Sablo.desktop \
          usr/share/icons/hicolor/scalable/apps/fr.vantor.Sablo.svg \
          usr/share/metainfo/fr.vantor.Sablo.metainfo.xml \
          usr/share/man/man1/Sablo.1.gz usr/share/man/man1/sablo-notes.1.gz \
@@ -40,8 +40,7 @@ done
 # Each file once: the English names of the sounds are links to the French ones.
 [ "$(readlink "$root/usr/share/sablo/Alarm.wav")" = Alarme.wav ] || fail "Alarm.wav is not a link to Alarme.wav"
 [ "$(readlink "$root/usr/share/sablo/Chime.wav")" = Carillon.wav ] || fail "Chime.wav is not a link to Carillon.wav"
-# (The start-at-login entry, a copy of the menu entry, is a configuration file of its own.)
-twins=$(cd "$root" && find . -type f ! -path './etc/xdg/autostart/*' -exec md5sum {} + | sort | uniq -w32 --all-repeated=separate)
+twins=$(cd "$root" && find . -type f -exec md5sum {} + | sort | uniq -w32 --all-repeated=separate)
 [ -z "$twins" ] || fail "files shipped twice: $twins"
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+\.[^<>@ ]+>$' <<<"$maintainer" && ! grep -q localhost <<<"$maintainer" \
@@ -66,6 +65,8 @@ if command -v hardening-check >/dev/null; then
         LC_ALL=C.UTF-8 hardening-check --nocfprotection "$root/$exe" >"$work/hardening.txt" || fail "hardening of /$exe: $(cat "$work/hardening.txt")"
     done
 fi
+# Start at login is the user's choice (the properties): the package starts nothing by itself.
+[ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs a start-at-login entry: $(ls -R "$root/etc/xdg/autostart")"
 cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"
 "$root/usr/bin/sablo-notes" --help | grep -q '^Exit status' || fail "sablo-notes --help is not complete"
 (cd "$root" && find . | sort) > "$work/before"

@@ -135,46 +135,103 @@ TEST_F(NameDayWindowTest, ShowsTheDateAndTheNamesOfThreeDays)
     EXPECT_TRUE(platform.messages().empty());
 }
 
-TEST_F(NameDayWindowTest, ClosesOnEveryWayButAClickInTheNameBox)
+// Every control and key of the window with its effect, in both languages: the window closed
+// or kept, and the boxes of the first-name search (text and caption from the module in use,
+// over the window).
+TEST_F(NameDayWindowTest, EveryControlAndKeyByItsEffect)
 {
-    struct Case {
-        const char* way;
-        std::function<void(CAfficheFetes&)> act;
-        bool closes;
-    } cases[] = {
-        {"the picture", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_ICON)); }, true},
-        {"the date line", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_DATE)); }, true},
-        {"tomorrow's line", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_TOMORROW)); }, true},
-        {"a label", [](CAfficheFetes& d) { ClickWhereDrawn(LabelStartingWith(&d, "Demain")); }, true},
-        {"the reminder", [](CAfficheFetes& d) { ClickWhereDrawn(LabelStartingWith(&d, "Rappelez-vous")); }, true},
-        {"the window's surface",
-         [](CAfficheFetes& d) { QTest::mouseClick(&d, Qt::LeftButton, Qt::NoModifier, QPoint(d.width() - 3, d.height() - 3)); },
-         true},
-        {"Escape", [](CAfficheFetes& d) { QTest::keyClick(d.control(CAfficheFetes::IDC_FIRST_NAME), Qt::Key_Escape); }, true},
-        {"Enter in the name box",
-         [](CAfficheFetes& d) { QTest::keyClick(d.control(CAfficheFetes::IDC_FIRST_NAME), Qt::Key_Return); }, true},
-        {"Tab onto a line of text",
-         [](CAfficheFetes& d) {
-             d.control(CAfficheFetes::IDC_ICON)->setFocus();
-             QTest::keyClick(d.control(CAfficheFetes::IDC_ICON), Qt::Key_Tab);
-         },
-         true},
-        {"a click in the name box", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_FIRST_NAME)); }, false},
-        {"a right click on a label",
-         [](CAfficheFetes& d) {
-             QLabel* l = LabelStartingWith(&d, "Demain");
-             QTest::mouseClick(l, Qt::RightButton, Qt::NoModifier, l->rect().center());
-         },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.way);
-        const Run r = whileShown(c.act);
-        EXPECT_TRUE(r.acted);
-        EXPECT_EQ(r.leftOpen, !c.closes);
-        EXPECT_FALSE(g_nameDayOpen);
-    }
-    EXPECT_TRUE(platform.messages().empty());
+    InBothLanguages([&](bool english) {
+        const QString tomorrowLabel = english ? "Tomorrow" : "Demain";
+        const QString reminder = english ? "Remember" : "Rappelez-vous";
+        const auto celebrated = [english](const char* day, const char* monthFr, const char* monthEn) {
+            return english ? std::string("Celebrated on ") + monthEn + " " + day
+                           : std::string("Se fête le ") + day + " " + monthFr;
+        };
+        const std::string noAnswer =
+            english ? "No answer for XAVIERE. Try with a part of the name, for example Ann for Annie. You may also edit "
+                      "the file Fetes.dat as you like, but change only the first names: the months and the days must "
+                      "stay as they are..."
+                    : "Pas de réponse pour XAVIERE. Essayez avec une partie du nom. Par exemple Ann pour Annie. Vous "
+                      "pouvez aussi modifier à votre convenance le fichier Fetes.dat. Mais attention ne modifiez que "
+                      "les prénoms, les mois et les dates sont intangibles...";
+        const auto search = [](const char* typed, bool byEnter) {
+            return [typed, byEnter](CAfficheFetes& d) {
+                auto* name = d.control<QLineEdit>(CAfficheFetes::IDC_FIRST_NAME);
+                ClickWhereDrawn(name);
+                QTest::keyClicks(name, typed);
+                if (byEnter) {
+                    QTest::keyClick(name, Qt::Key_Tab);   // onto the "?" button
+                    ASSERT_EQ(d.focusWidget(), d.control(CAfficheFetes::IDC_FIND));
+                    QTest::keyClick(d.control(CAfficheFetes::IDC_FIND), Qt::Key_Return);
+                } else {
+                    ClickWhereDrawn(d.control(CAfficheFetes::IDC_FIND));
+                }
+            };
+        };
+        using Box = std::pair<std::string, std::string>;   // text, caption
+        struct Case {
+            const char* way;
+            std::function<void(CAfficheFetes&)> act;
+            bool closes;
+            std::vector<Box> boxes;
+        } cases[] = {
+            {"the picture", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_ICON)); }, true, {}},
+            {"the date line", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_DATE)); }, true, {}},
+            {"tomorrow's line", [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_TOMORROW)); },
+             true, {}},
+            {"a label", [&](CAfficheFetes& d) { ClickWhereDrawn(LabelStartingWith(&d, tomorrowLabel)); }, true, {}},
+            {"the reminder", [&](CAfficheFetes& d) { ClickWhereDrawn(LabelStartingWith(&d, reminder)); }, true, {}},
+            {"the window's surface",
+             [](CAfficheFetes& d) {
+                 QTest::mouseClick(&d, Qt::LeftButton, Qt::NoModifier, QPoint(d.width() - 3, d.height() - 3));
+             },
+             true, {}},
+            {"Escape", [](CAfficheFetes& d) { QTest::keyClick(d.control(CAfficheFetes::IDC_FIRST_NAME), Qt::Key_Escape); },
+             true, {}},
+            {"Enter in the name box",
+             [](CAfficheFetes& d) { QTest::keyClick(d.control(CAfficheFetes::IDC_FIRST_NAME), Qt::Key_Return); }, true,
+             {}},
+            {"Tab onto a line of text",
+             [](CAfficheFetes& d) {
+                 d.control(CAfficheFetes::IDC_ICON)->setFocus();
+                 QTest::keyClick(d.control(CAfficheFetes::IDC_ICON), Qt::Key_Tab);
+             },
+             true, {}},
+            {"a click in the name box",
+             [](CAfficheFetes& d) { ClickWhereDrawn(d.control(CAfficheFetes::IDC_FIRST_NAME)); }, false, {}},
+            {"a right click on a label",
+             [&](CAfficheFetes& d) {
+                 QLabel* l = LabelStartingWith(&d, tomorrowLabel);
+                 QTest::mouseClick(l, Qt::RightButton, Qt::NoModifier, l->rect().center());
+             },
+             false, {}},
+            {"? with a part of a name",
+             search(" ann", false),
+             false,
+             {{celebrated("19", "janvier", "January"), "Annie"}, {celebrated("26", "juillet", "July"), "Anne, Joachim"}}},
+            {"Enter on ? with an unknown name", search("xaviere", true), false, {{noAnswer, "XAVIERE"}}},
+            {"? with blanks only", search("   ", false), false, {}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.way);
+            platform.forgetMessages();
+            CAfficheFetes* shown = nullptr;
+            const Run r = whileShown([&](CAfficheFetes& d) {
+                shown = &d;
+                c.act(d);
+            });
+            EXPECT_TRUE(r.acted);
+            EXPECT_EQ(r.leftOpen, !c.closes);
+            EXPECT_FALSE(g_nameDayOpen);
+            std::vector<Box> boxes;
+            for (const auto& m : platform.messages()) {
+                boxes.emplace_back(m.text, m.caption);
+                EXPECT_EQ(m.owner, shown) << "over the window";
+                EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONINFORMATION));
+            }
+            EXPECT_EQ(boxes, c.boxes);
+        }
+    });
 }
 
 TEST_F(NameDayWindowTest, TheQuestionMarkLooksTheFirstNameUp)
@@ -226,6 +283,7 @@ TEST_F(NameDayWindowTest, EnglishResources)
     EXPECT_EQ(label, "Tomorrow, we will celebrate");
     ASSERT_EQ(platform.messages().size(), 1u);
     EXPECT_EQ(platform.messages()[0].caption, "XAVIERE");
+    EXPECT_EQ(platform.messages()[0].text.rfind("No answer for XAVIERE. ", 0), 0u) << "the module's words";
 }
 
 TEST_F(NameDayWindowTest, TextsAreNotCutAndControlsDoNotOverlap)
@@ -394,11 +452,8 @@ TEST_F(NameDayPageTest, TickAndTimeThenOkWritesThemAndLeavesTheRunningValues)
         ClickWhereDrawn(check);
         EXPECT_TRUE(check->isChecked());
         EXPECT_EQ(modified.count(), 1);
-        ClickWhereDrawn(picker);
-        picker->setSelectedSection(QDateTimeEdit::HourSection);
-        QTest::keyClicks(picker, "07");
-        picker->setSelectedSection(QDateTimeEdit::MinuteSection);
-        QTest::keyClicks(picker, "45");
+        // Digits typed where the hours are drawn, as a user types a time.
+        TypeWhereDrawn(picker, QStringLiteral("0745"));
         EXPECT_EQ(picker->time().hour(), 7);
         EXPECT_EQ(picker->time().minute(), 45);
         EXPECT_GE(modified.count(), 2);

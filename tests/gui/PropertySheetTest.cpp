@@ -9,12 +9,15 @@
 #include "gui/properties/CProprietes.h"
 #include "gui/properties/CTempsPartiel.h"
 #include "gui/widgets/BitmapButton.h"
+#include "platform/Cp1252.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
 #include "res/ResourceModule.h"
 #include "settings/SettingsStore.h"
+#include "settings/Autostart.h"
 #include "settings/SettingsTable.h"
 #include "res/Strings.h"
+#include "gui/nameday/CAfficheFetes.h"
 
 #include "../support/ClickWhereDrawn.h"
 #include "../support/WindowFixture.h"
@@ -32,9 +35,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -266,6 +275,30 @@ TEST_P(PropertySheetTest, BackupChoiceGreyedUnderTheSharedDataLocation)
     }
 }
 
+TEST_P(PropertySheetTest, NamesOfAnOldSablo_iniAndLongNamesFitUnderTheirButtons)
+{
+    // Windows paths as the Windows program wrote them (Windows-1252, CR LF), and a long name.
+    const std::string longName = "/home/marie/Sons/le réveil de grand-mère qui sonne fort le matin.wav";
+    QFile ini(dir.path() + "/Sablo.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Son]\r\nAlarme=C:\\WINDOWS\\Media\\tada.wav\r\nCarillon=" +
+              QByteArray::fromStdString(Utf8ToCp1252(longName).value()) + "\r\n[Backup]\r\nFichier=D:\\Copies\\Sablo.bak\r\n");
+    ini.close();
+    ClearProfileCache();
+    LoadSettings(platform);
+    auto sheet = Open();
+    auto* alarm = sheet->general()->control<QLabel>(CProprietes::IDC_ALARM_NAME);
+    auto* chime = sheet->general()->control<QLabel>(CProprietes::IDC_CHIME_NAME);
+    auto* backup = sheet->general()->control<QLabel>(CProprietes::IDC_BACKUP_NAME);
+    EXPECT_EQ(alarm->text(), QStringLiteral("tada"));
+    EXPECT_EQ(alarm->toolTip(), QStringLiteral("C:\\WINDOWS\\Media\\tada.wav"));
+    EXPECT_EQ(backup->text(), QStringLiteral("Sablo"));
+    // The long name ends in "…" within its field; the whole path is its tip.
+    EXPECT_TRUE(chime->text().contains(QChar(0x2026))) << chime->text().toStdString();
+    EXPECT_LE(chime->fontMetrics().horizontalAdvance(chime->text()), chime->contentsRect().width());
+    EXPECT_EQ(chime->toolTip(), QString::fromStdString(longName));
+}
+
 TEST_P(PropertySheetTest, PlayButtonsPlayTheChosenSoundsBlocking)
 {
     alarmSoundPath = "/sons/Alarme.wav";
@@ -414,6 +447,504 @@ TEST_P(PropertySheetTest, NothingCutOrCovered)
                 EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
     }
 }
+
+// --- every control by its effect ---------------------------------------------------------
+
+// One row: what the user works on, through the mouse or the keyboard where it is drawn, and
+// what that must have done. Each row starts from the settings' defaults, no Sablo.ini and no
+// start-at-login entry, on a sheet opened after arrange().
+struct EffectRow {
+    const char* control;
+    std::function<void()> arrange;
+    std::function<void(CMyPropertySheet&)> act;
+    std::function<void(CMyPropertySheet&)> effect;
+};
+
+class PropertySheetEffectTest : public PropertySheetTest {
+protected:
+    void SetUp() override
+    {
+        PropertySheetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Mes sons")));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copies")));
+    }
+    void run(const std::vector<EffectRow>& rows)
+    {
+        for (const EffectRow& row : rows) {
+            SCOPED_TRACE(row.control);
+            ResetSettings();
+            QFile::remove(dir.path() + "/Sablo.ini");
+            QFile::remove(entry());
+            ClearProfileCache();
+            platform.calls.clear();
+            platform.forgetMessages();
+            sounds = platform.sounds().size();
+            choosers = platform.fileChoosers().size();
+            if (row.arrange)
+                row.arrange();
+            auto sheet = Open();
+            platform.calls.clear();   // what opening did (the preview's timer) is not the row's
+            row.act(*sheet);
+            row.effect(*sheet);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            EXPECT_EQ(platform.pendingDialogAnswers(), 0u) << "a chooser that was to open did not";
+        }
+    }
+    std::string path(const char* rel) const { return (dir.path() + "/" + rel).toStdString(); }
+    QString entry() const { return dir.path() + "/autostart/fr.vantor.Sablo.desktop"; }
+    std::string StoredText(SettingId id) const
+    {
+        ClearProfileCache();
+        return GetPrivateProfileString(platform, Setting(id).section, Setting(id).key, "<missing>", "Sablo.ini");
+    }
+    // The sounds started since the row began, as "<name>" (blocking) or "<name>&" (not).
+    std::vector<std::string> SoundsStarted() const
+    {
+        std::vector<std::string> out;
+        for (std::size_t i = sounds; i < platform.sounds().size(); ++i)
+            out.push_back(platform.sounds()[i].name + (platform.sounds()[i].blocking ? "" : "&"));
+        return out;
+    }
+    const FakePlatform::FileChooser* LastChooser() const
+    {
+        return platform.fileChoosers().size() > choosers ? &platform.fileChoosers().back() : nullptr;
+    }
+    static QString Label(CMyPropertySheet& sheet, int id)
+    {
+        return sheet.general()->control<QLabel>(id)->text();
+    }
+    static void Confirm(CMyPropertySheet& sheet)
+    {
+        ClickWhereDrawn(sheet.okButton());
+        EXPECT_FALSE(sheet.isVisible());
+    }
+    static void Click(CMyPropertySheet& sheet, int id) { ClickWhereDrawn(sheet.general()->control(id)); }
+
+    std::size_t sounds = 0;
+    std::size_t choosers = 0;
+};
+
+TEST_P(PropertySheetEffectTest, EveryControlOfTheGeneralPage)
+{
+    using P = CProprietes;
+    const auto clickThenOk = [](int id) {
+        return [id](CMyPropertySheet& s) {
+            Click(s, id);
+            EXPECT_TRUE(s.applyButton()->isEnabled());
+            Confirm(s);
+        };
+    };
+    const auto soundChosen = [&](bool alarm) {
+        return EffectRow{
+            alarm ? "Choix son Alarme, a file chosen" : "Choix son Carillon, a file chosen",
+            [&, alarm] {
+                (alarm ? alarmSoundPath : chimeSoundPath) = path("Mes sons/ancien.wav");
+                platform.queueOpenFile(path("Mes sons/coucou.wav"));
+            },
+            [alarm](CMyPropertySheet& s) { Click(s, alarm ? P::IDC_CHOOSE_ALARM : P::IDC_CHOOSE_CHIME); },
+            [&, alarm](CMyPropertySheet& s) {
+                const FakePlatform::FileChooser* c = LastChooser();
+                ASSERT_TRUE(c);
+                EXPECT_EQ(c->filter, "Wav Files (*.Wav)");
+                EXPECT_EQ(c->defaultSuffix, "Wav");
+                EXPECT_EQ(c->startFolder, path("Mes sons")) << "the folder of the current sound";
+                EXPECT_TRUE(c->mustExist);
+                EXPECT_EQ(c->owner, s.general());
+                EXPECT_EQ(Label(s, alarm ? P::IDC_ALARM_NAME : P::IDC_CHIME_NAME), QStringLiteral("coucou"));
+                EXPECT_EQ(alarm ? alarmSoundPath : chimeSoundPath, path("Mes sons/coucou.wav")) << "at once";
+                EXPECT_EQ(SoundsStarted(), std::vector<std::string>{path("Mes sons/coucou.wav")});
+                EXPECT_TRUE(s.applyButton()->isEnabled());
+                Confirm(s);
+                EXPECT_EQ(StoredText(alarm ? SettingId::Alarme : SettingId::Carillon), path("Mes sons/coucou.wav"));
+            }};
+    };
+    const auto soundCancelled = [&](bool alarm) {
+        return EffectRow{
+            alarm ? "Choix son Alarme, cancelled" : "Choix son Carillon, cancelled",
+            [&] { platform.queueOpenFile(std::nullopt); },
+            [alarm](CMyPropertySheet& s) { Click(s, alarm ? P::IDC_CHOOSE_ALARM : P::IDC_CHOOSE_CHIME); },
+            [&, alarm](CMyPropertySheet& s) {
+                ASSERT_TRUE(LastChooser());
+                const char* shipped = alarm ? "Alarme.wav" : "Carillon.wav";
+                EXPECT_EQ(Label(s, alarm ? P::IDC_ALARM_NAME : P::IDC_CHIME_NAME), QString::fromUtf8(shipped));
+                EXPECT_EQ(alarm ? alarmSoundPath : chimeSoundPath, shipped);
+                EXPECT_TRUE(SoundsStarted().empty());
+                EXPECT_FALSE(s.applyButton()->isEnabled()) << "nothing changed";
+                Confirm(s);
+                EXPECT_EQ(StoredText(alarm ? SettingId::Alarme : SettingId::Carillon), shipped)
+                    << "the sound is kept, not blanked";
+            }};
+    };
+    const auto played = [&](int id, const char* sound) {
+        return EffectRow{id == P::IDC_PLAY_ALARM ? "I> of the alarm" : "I> of the chime", nullptr,
+                         [id](CMyPropertySheet& s) { Click(s, id); },
+                         [&, sound](CMyPropertySheet& s) {
+                             EXPECT_EQ(SoundsStarted(), std::vector<std::string>{sound}) << "played to its end";
+                             EXPECT_FALSE(s.applyButton()->isEnabled());
+                         }};
+    };
+    const std::vector<EffectRow> rows = {
+        {"Alarme sonore", nullptr, clickThenOk(P::IDC_ALARM),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(AlarmeSonore, 0);
+             EXPECT_EQ(Stored(SettingId::AlarmeSonore), 0);
+         }},
+        {"Répétée toutes les", nullptr,
+         [](CMyPropertySheet& s) {
+             Click(s, P::IDC_REPEAT);
+             EXPECT_FALSE(s.general()->control(P::IDC_MINUTES)->isEnabled());
+             EXPECT_EQ(RepeteAlarme, 0) << "at once";
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) { EXPECT_EQ(Stored(SettingId::RepeteAlarme), 0); }},
+        {"the minutes, typed", nullptr,
+         [](CMyPropertySheet& s) {
+             auto* minutes = s.general()->control<QLineEdit>(P::IDC_MINUTES);
+             ClickWhereDrawn(minutes);
+             QTest::keyClick(minutes, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(minutes, QStringLiteral("12"));
+             EXPECT_TRUE(s.applyButton()->isEnabled());
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(NbRepetition, 12);
+             EXPECT_EQ(Stored(SettingId::NbRepetition), 12);
+         }},
+        {"the arrows of the minutes", nullptr,
+         [](CMyPropertySheet& s) {
+             QList<QToolButton*> arrows = s.general()->control(P::IDC_SPIN)->findChildren<QToolButton*>();
+             ASSERT_EQ(arrows.size(), 2);
+             std::sort(arrows.begin(), arrows.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+             ClickWhereDrawn(arrows[0]);
+             ClickWhereDrawn(arrows[0]);
+             ClickWhereDrawn(arrows[1]);
+             EXPECT_EQ(s.general()->control<QLineEdit>(P::IDC_MINUTES)->text(), QStringLiteral("6"));
+             EXPECT_TRUE(s.applyButton()->isEnabled());
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) { EXPECT_EQ(Stored(SettingId::NbRepetition), 6); }},
+        {"the Up key in the minutes", nullptr,
+         [](CMyPropertySheet& s) {
+             auto* minutes = s.general()->control<QLineEdit>(P::IDC_MINUTES);
+             ClickWhereDrawn(minutes);
+             QTest::keyClick(minutes, Qt::Key_Up);
+             EXPECT_EQ(minutes->text(), QStringLiteral("6"));
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) { EXPECT_EQ(Stored(SettingId::NbRepetition), 6); }},
+        soundChosen(true),
+        soundCancelled(true),
+        played(P::IDC_PLAY_ALARM, "Alarme.wav"),
+        {"Toutes les heures", nullptr, clickThenOk(P::IDC_HOUR),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(SonnerieHeure, 0);
+             EXPECT_EQ(Stored(SettingId::SonnerieHeure), 0);
+         }},
+        {"Toutes les demi-heures", nullptr, clickThenOk(P::IDC_HALF),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(DemiHeure, 1);
+             EXPECT_EQ(Stored(SettingId::DemiHeure), 1);
+             EXPECT_EQ(Stored(SettingId::QuartHeure), 0);
+         }},
+        {"Tous les quarts d'heures", nullptr, clickThenOk(P::IDC_QUARTER),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(QuartHeure, 1);
+             EXPECT_EQ(Stored(SettingId::QuartHeure), 1);
+             EXPECT_EQ(Stored(SettingId::DemiHeure), 1);
+         }},
+        soundChosen(false),
+        soundCancelled(false),
+        played(P::IDC_PLAY_CHIME, "Carillon.wav"),
+        {"Choix de la couleur des notes, a colour chosen", [&] { platform.queueColour(0x3366CCu); },
+         [](CMyPropertySheet& s) { Click(s, P::IDC_COLOUR); },
+         [&](CMyPropertySheet& s) {
+             EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(), "chooseColour|E1FFFF|3366CC"),
+                       platform.calls.end()) << "opened on the current colour";
+             EXPECT_EQ(noteColour, 0x3366CCu) << "at once";
+             EXPECT_TRUE(s.applyButton()->isEnabled());
+             Confirm(s);
+             EXPECT_EQ(Stored(SettingId::NoteColour), 0x3366CC);
+         }},
+        {"Choix de la couleur des notes, cancelled", [&] { platform.queueColour(std::nullopt); },
+         [](CMyPropertySheet& s) { Click(s, P::IDC_COLOUR); },
+         [&](CMyPropertySheet& s) {
+             EXPECT_NE(std::find(platform.calls.begin(), platform.calls.end(), "chooseColour|E1FFFF|"),
+                       platform.calls.end());
+             EXPECT_EQ(noteColour, 0xE1FFFFu);
+             EXPECT_FALSE(s.applyButton()->isEnabled()) << "nothing changed";
+         }},
+        {"Icône animée", nullptr, clickThenOk(P::IDC_ANIMATED),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(IconeAnimee, 0);
+             EXPECT_EQ(Stored(SettingId::IconeAnimee), 0);
+         }},
+        {"Choix fichier de sauvegarde, a new name typed", [&] { platform.queueOpenFile(path("copies/notes")); },
+         [](CMyPropertySheet& s) { Click(s, P::IDC_CHOOSE_BACKUP); },
+         [&](CMyPropertySheet& s) {
+             const FakePlatform::FileChooser* c = LastChooser();
+             ASSERT_TRUE(c);
+             EXPECT_EQ(c->filter, "Wav Files (*.Bak)");
+             EXPECT_EQ(c->defaultSuffix, "Bak");
+             EXPECT_EQ(c->startFolder, dir.path().toStdString()) << "beside the data file";
+             EXPECT_FALSE(c->mustExist) << "the backup is written at the next start";
+             EXPECT_EQ(Label(s, P::IDC_BACKUP_NAME), QStringLiteral("notes"));
+             EXPECT_EQ(backupFilePath, path("copies/notes.Bak")) << "at once";
+             Confirm(s);
+             EXPECT_EQ(StoredText(SettingId::BackupFichier), path("copies/notes.Bak"));
+         }},
+        {"Choix fichier de sauvegarde, cancelled",
+         [&] {
+             backupFilePath = path("copies/notes.bak");
+             backupFileName = "notes.bak";
+             platform.queueOpenFile(std::nullopt);
+         },
+         [](CMyPropertySheet& s) { Click(s, P::IDC_CHOOSE_BACKUP); },
+         [&](CMyPropertySheet& s) {
+             ASSERT_TRUE(LastChooser());
+             EXPECT_EQ(LastChooser()->startFolder, path("copies")) << "the folder of the current backup";
+             EXPECT_EQ(Label(s, P::IDC_BACKUP_NAME), QStringLiteral("notes.bak"));
+             EXPECT_FALSE(s.applyButton()->isEnabled());
+             Confirm(s);
+             EXPECT_EQ(StoredText(SettingId::BackupFichier), path("copies/notes.bak"));
+         }},
+        {"Lancer Sablo à l'ouverture de la session, ticked", nullptr,
+         [](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.general()->control<QCheckBox>(P::IDC_AUTOSTART)->isChecked());
+             Click(s, P::IDC_AUTOSTART);
+             EXPECT_TRUE(s.applyButton()->isEnabled());
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) {
+             QFile f(entry());
+             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "no entry in the autostart folder";
+             const QByteArray text = f.readAll();
+             EXPECT_TRUE(text.contains("\nExec=\"" + QByteArray::fromStdString(platform.programPath()) + "\"\n"));
+             EXPECT_TRUE(text.contains("\nTryExec=" + QByteArray::fromStdString(platform.programPath()) + "\n"));
+             EXPECT_FALSE(Ini().contains(QStringLiteral("ouverture"))) << "not a key of Sablo.ini";
+         }},
+        {"Lancer Sablo à l'ouverture de la session, unticked",
+         [&] { ASSERT_TRUE(SetAutostart(platform, true).ok()); },
+         [](CMyPropertySheet& s) {
+             EXPECT_TRUE(s.general()->control<QCheckBox>(P::IDC_AUTOSTART)->isChecked()) << "the entry is there";
+             Click(s, P::IDC_AUTOSTART);
+             Confirm(s);
+         },
+         [&](CMyPropertySheet&) { EXPECT_FALSE(QFile::exists(entry())); }},
+    };
+    run(rows);
+    // Every control of the page has its row (labels and the frame aside).
+    std::set<int> worked = {P::IDC_ALARM, P::IDC_REPEAT, P::IDC_MINUTES, P::IDC_SPIN, P::IDC_CHOOSE_ALARM,
+                            P::IDC_PLAY_ALARM, P::IDC_HOUR, P::IDC_HALF, P::IDC_QUARTER, P::IDC_CHOOSE_CHIME,
+                            P::IDC_PLAY_CHIME, P::IDC_COLOUR, P::IDC_ANIMATED, P::IDC_CHOOSE_BACKUP, P::IDC_AUTOSTART};
+    for (const ControlTemplate& c : FindDialog(P::IDD)->controls)
+        if (c.id != -1 && c.kind != ControlKind::Label)
+            EXPECT_TRUE(worked.count(c.id)) << "control " << c.id << " has no row";
+}
+
+TEST_P(PropertySheetEffectTest, AStartAtLoginEntryThatCannotBeWrittenIsTold)
+{
+    // A file where the autostart folder should be.
+    QFile blocker(dir.path() + "/autostart");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto sheet = Open();
+    auto* box = sheet->general()->control<QCheckBox>(CProprietes::IDC_AUTOSTART);
+    ClickWhereDrawn(box);
+    ClickWhereDrawn(sheet->applyButton());
+    ASSERT_EQ(platform.messages().size(), 1u);
+    const FakePlatform::Message& m = platform.messages()[0];
+    EXPECT_EQ(m.text.rfind(FormatString(61734, AutostartEntryPath(platform)), 0), 0u) << m.text;
+    EXPECT_EQ(m.style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(m.owner, sheet->general());
+    EXPECT_FALSE(box->isChecked()) << "the box shows that Sablo will not start at login";
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+TEST_P(PropertySheetEffectTest, TheSheetsButtonsAndKeys)
+{
+    const auto written = [&] { return QFile::exists(dir.path() + "/Sablo.ini"); };
+    const std::vector<EffectRow> rows = {
+        {"OK", nullptr,
+         [](CMyPropertySheet& s) {
+             Click(s, CProprietes::IDC_ALARM);
+             ClickWhereDrawn(s.okButton());
+         },
+         [&](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.isVisible());
+             EXPECT_EQ(s.result(), QDialog::Accepted);
+             EXPECT_EQ(Stored(SettingId::AlarmeSonore), 0);
+         }},
+        {"Annuler", nullptr,
+         [](CMyPropertySheet& s) {
+             Click(s, CProprietes::IDC_ALARM);
+             ClickWhereDrawn(s.cancelButton());
+         },
+         [&](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.isVisible());
+             EXPECT_EQ(s.result(), QDialog::Rejected);
+             EXPECT_FALSE(written());
+             EXPECT_EQ(AlarmeSonore, 1);
+         }},
+        {"Appliquer", nullptr,
+         [](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.applyButton()->isEnabled());
+             Click(s, CProprietes::IDC_ALARM);
+             ClickWhereDrawn(s.applyButton());
+         },
+         [&](CMyPropertySheet& s) {
+             EXPECT_TRUE(s.isVisible());
+             EXPECT_EQ(Stored(SettingId::AlarmeSonore), 0);
+             EXPECT_EQ(AlarmeSonore, 0);
+             EXPECT_FALSE(s.applyButton()->isEnabled());
+         }},
+        {"Aide", nullptr, [](CMyPropertySheet& s) { ClickWhereDrawn(s.helpButton()); },
+         [&](CMyPropertySheet& s) {
+             EXPECT_EQ(platform.calls, std::vector<std::string>{"showHelp|105"});
+             EXPECT_TRUE(s.isVisible());
+             EXPECT_FALSE(written());
+         }},
+        {"F1", nullptr, [](CMyPropertySheet& s) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); },
+         [&](CMyPropertySheet& s) {
+             EXPECT_EQ(platform.calls, std::vector<std::string>{"showHelp|105"});
+             EXPECT_TRUE(s.isVisible());
+         }},
+        {"Enter in a field", nullptr,
+         [](CMyPropertySheet& s) {
+             auto* minutes = s.general()->control<QLineEdit>(CProprietes::IDC_MINUTES);
+             ClickWhereDrawn(minutes);
+             QTest::keyClick(minutes, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(minutes, QStringLiteral("30"));
+             QTest::keyClick(minutes, Qt::Key_Return);
+         },
+         [&](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.isVisible()) << "Enter is OK";
+             EXPECT_EQ(Stored(SettingId::NbRepetition), 30);
+         }},
+        {"Escape", nullptr,
+         [](CMyPropertySheet& s) {
+             Click(s, CProprietes::IDC_ALARM);
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+         },
+         [&](CMyPropertySheet& s) {
+             EXPECT_FALSE(s.isVisible());
+             EXPECT_FALSE(written());
+         }},
+    };
+    run(rows);
+}
+
+TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
+{
+    const auto onTab = [](int tab, std::function<void(CMyPropertySheet&)> act) {
+        return [tab, act](CMyPropertySheet& s) {
+            ClickTab(s, tab);
+            act(s);
+        };
+    };
+    const auto typedThenOk = [&](int id, const char* value) {
+        return onTab(1, [id, value](CMyPropertySheet& s) {
+            auto* edit = s.internet()->control<QLineEdit>(id);
+            ClickWhereDrawn(edit);
+            QTest::keyClicks(edit, QString::fromUtf8(value));
+            EXPECT_TRUE(s.applyButton()->isEnabled());
+            Confirm(s);
+        });
+    };
+    const auto opens = [&](int id, std::string target) {
+        return EffectRow{"an Internet button", nullptr,
+                         onTab(1, [id](CMyPropertySheet& s) { ClickWhereDrawn(s.internet()->control(id)); }),
+                         [&, target](CMyPropertySheet& s) {
+                             EXPECT_EQ(platform.calls, std::vector<std::string>{"shellOpen|" + target});
+                             EXPECT_FALSE(s.applyButton()->isEnabled());
+                         }};
+    };
+    std::vector<EffectRow> rows = {
+        {"Email", nullptr, typedThenOk(CPropInternet::IDC_EMAIL, "marie@exemple.fr"),
+         [&](CMyPropertySheet&) { EXPECT_EQ(platform.registryRead("email"), "marie@exemple.fr"); }},
+        {"Web", nullptr, typedThenOk(CPropInternet::IDC_WEB, "https://marie.exemple.fr"),
+         [&](CMyPropertySheet&) { EXPECT_EQ(platform.registryRead("Web"), "https://marie.exemple.fr"); }},
+        opens(CPropInternet::IDC_SITE, LoadString(32859)),
+        opens(CPropInternet::IDC_DOWNLOAD, LoadString(32860)),
+        opens(CPropInternet::IDC_MAIL, std::string(CPropInternet::kAuthorMail)),
+        {"a day of the part-time list",
+         nullptr,
+         onTab(2,
+               [](CMyPropertySheet& s) {
+                   QListWidget* list = s.partTime()->days();
+                   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                     list->visualItemRect(list->item(2)).center());
+                   EXPECT_TRUE(s.applyButton()->isEnabled());
+                   Confirm(s);
+               }),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(partTimeDays[2], 0);
+             EXPECT_EQ(Stored(SettingId::Mercredi), 0);
+             EXPECT_EQ(Stored(SettingId::Mardi), 1);
+         }},
+        {"the picture of the About page", nullptr,
+         onTab(3, [](CMyPropertySheet& s) { ClickWhereDrawn(s.about()->m_IconAbout); }),
+         [&](CMyPropertySheet& s) {
+             EXPECT_TRUE(platform.calls.empty());
+             EXPECT_TRUE(platform.messages().empty());
+             EXPECT_FALSE(s.applyButton()->isEnabled()) << "it does nothing";
+         }},
+    };
+    {
+        // The name-day page is there for a French user, in the words of the module in use.
+        const auto frenchUser = [&] { platform.setUserLocaleName("fr_FR.UTF-8"); };
+        rows.push_back({"Option fêtes active chaque jour à", frenchUser,
+                        onTab(4,
+                              [](CMyPropertySheet& s) {
+                                  ClickWhereDrawn(s.nameDays()->control(CFetes::IDC_OPTION));
+                                  EXPECT_TRUE(s.applyButton()->isEnabled());
+                                  Confirm(s);
+                              }),
+                        [&](CMyPropertySheet&) {
+                            EXPECT_EQ(Stored(SettingId::FetesActives), 1);
+                            EXPECT_EQ(g_fetesActives, 0) << "at the next start";
+                        }});
+        rows.push_back({"the time of the name day, typed", frenchUser,
+                        onTab(4,
+                              [](CMyPropertySheet& s) {
+                                  TypeWhereDrawn(qobject_cast<QTimeEdit*>(s.nameDays()->control(CFetes::IDC_TIME)),
+                                                 QStringLiteral("0745"));
+                                  EXPECT_TRUE(s.applyButton()->isEnabled());
+                                  Confirm(s);
+                              }),
+                        [&](CMyPropertySheet&) {
+                            // 07:45 on 1 January 1970 in Paris is 06:45 UTC.
+                            EXPECT_EQ(Stored(SettingId::HeureFete), 24300);
+                        }});
+        rows.push_back({"Fête du jour", frenchUser,
+                        onTab(4,
+                              [&](CMyPropertySheet& s) {
+                                  bool shown = false, pageHidden = false;
+                                  QTimer::singleShot(0, [&] {
+                                      for (QWidget* w : QApplication::topLevelWidgets())
+                                          if (auto* d = qobject_cast<CAfficheFetes*>(w); d && d->isVisible()) {
+                                              shown = true;
+                                              pageHidden = !s.nameDays()->isVisible();
+                                              d->done(0);
+                                          }
+                                  });
+                                  ClickWhereDrawn(s.nameDays()->control(CFetes::IDC_SHOW));
+                                  EXPECT_TRUE(shown) << "the name-day window opened";
+                                  EXPECT_TRUE(pageHidden);
+                                  EXPECT_TRUE(s.nameDays()->isVisible());
+                              }),
+                        [&](CMyPropertySheet& s) {
+                            EXPECT_TRUE(s.isVisible());
+                            EXPECT_FALSE(g_nameDayOpen);
+                        }});
+    }
+    run(rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PropertySheetEffectTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "English" : "French"; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, PropertySheetTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "English" : "French"; });

@@ -127,15 +127,18 @@ TEST_F(QtPlatformTest, PlacesFollowTheEnvironment)
         EnvVar home("HOME", (dir / "home").c_str());
         EnvVar xdg("XDG_CONFIG_HOME", nullptr);
         EXPECT_EQ(platform.windowsDir(), (dir / "home/.config/sablo").string());
+        EXPECT_EQ(platform.autostartDir(), (dir / "home/.config/autostart").string());
     }
     {
         EnvVar home("HOME", (dir / "home").c_str());
         EnvVar xdg("XDG_CONFIG_HOME", "relative/ignored");
         EXPECT_EQ(platform.windowsDir(), (dir / "home/.config/sablo").string());
+        EXPECT_EQ(platform.autostartDir(), (dir / "home/.config/autostart").string());
     }
     {
         EnvVar xdg("XDG_CONFIG_HOME", (dir.string() + "/cfg/").c_str());
         EXPECT_EQ(platform.windowsDir(), dir.string() + "/cfg/sablo");
+        EXPECT_EQ(platform.autostartDir(), dir.string() + "/cfg/autostart");
     }
     {
         EnvVar x("SABLO_X_DRIVE", "/srv/partage/");
@@ -336,6 +339,47 @@ TEST_F(QtPlatformTest, MessageBoxShowsWhatIsAskedAndMapsTheAnswer)
             });
             EXPECT_EQ(platform.messageBox("Supprimer la note ?", "Sablo", c.style, parent), c.result);
             EXPECT_TRUE(seen);
+        }
+    }
+}
+
+TEST_F(QtPlatformTest, AnOwnedMessageBoxOpensOverItsOwner)
+{
+    // Owners of every size, a frameless one too (the name-day window), the box wider or
+    // narrower than its owner; an owner at the screen's edge keeps the box on the screen.
+    struct Case {
+        QRect owner;
+        bool frameless;
+        const char* text;
+    } cases[] = {
+        {QRect(300, 200, 466, 270), true, "Se fête le 26 juillet"},
+        {QRect(400, 300, 200, 120), false,
+         "Pas de réponse pour XAVIERE. Essayez avec une partie du nom. Par exemple Ann pour Annie."},
+        {QRect(500, 400, 300, 200), false, "?"},
+        {QRect(0, 0, 200, 120), false,
+         "Pas de réponse pour XAVIERE. Essayez avec une partie du nom. Par exemple Ann pour Annie."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QWidget owner(nullptr, c.frameless ? Qt::FramelessWindowHint : Qt::WindowFlags());
+        owner.setGeometry(c.owner);
+        owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+        QRect box;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* shown = QApplication::activeModalWidget()) {
+                box = shown->geometry();
+                shown->close();
+            }
+        });
+        platform.messageBox(c.text, "Sablo", MB_OK | MB_ICONINFORMATION, &owner);
+        const QRect screen = owner.screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
+        if (screen.contains(QRect(QPoint(), box.size()).translated(c.owner.center() - QRect(QPoint(), box.size()).center()))) {
+            EXPECT_LE((box.center() - owner.geometry().center()).manhattanLength(), 2)
+                << "box centre " << box.center().x() << "," << box.center().y();
+        } else {
+            EXPECT_TRUE(box.intersects(owner.geometry())) << "at the edge, still over its owner";
         }
     }
 }

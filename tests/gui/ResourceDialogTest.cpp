@@ -45,11 +45,11 @@ TEST_F(ResourceDialogTest, NoteDialogKindsAndPlaces)
         {1040, "BitmapButton", {21, 0, 21, 20}},
         {3, "BitmapButton", {150, 0, 21, 20}},
         {5, "BitmapButton", {14, 80, 21, 20}},   // 9 x 1.5 = 13.5 rounds up
-        {1098, "QTimeEdit", {308, 5, 56, 21}},
+        {1098, "TimeField", {308, 5, 56, 21}},
         {1079, "QLineEdit", {294, 49, 56, 21}},
         {1084, "UpDownControl", {342, 47, 17, 23}},
         {1096, "DatePicker", {89, 78, 186, 21}},
-        {1097, "QTimeEdit", {294, 78, 56, 21}},
+        {1097, "TimeField", {294, 78, 56, 21}},
         {1112, "QLabel", {99, 111, 42, 16}},
         {1000, "QPlainTextEdit", {11, 150, 356, 167}},
     };

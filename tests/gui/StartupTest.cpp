@@ -567,3 +567,107 @@ TEST_F(Startup, ASecondStartDoesWhatARightClickOnTheIconDoes)
 }
 
 } // namespace
+
+// A data or settings folder that cannot be written (a read-only home, a full disk) is named
+// at start with the reason, in one message, before any note is typed; a folder that only
+// refuses new files while the files themselves can be rewritten where they lie is fine.
+TEST_F(Startup, FoldersThatCannotBeWrittenAreNamedOnceAtStart)
+{
+    struct Reason { const char* french; const char* english; }; // %1 the folder; null: none
+    const Reason readOnly = {"L'accès à %1 a été refusé. Le disque est en lecture seule.",
+                             "Access to %1 was denied. The disk is read-only."};
+    const Reason full = {"Disque plein pendant l'accès à %1.", "Disk full while accessing %1."};
+    const Reason cannotBeMade = {"%1 est introuvable.", "%1 was not found."};
+    const Reason none = {nullptr, nullptr};
+    const struct Case {
+        const char* what;
+        bool files;         // the data file and Sablo.ini exist
+        const char* call;   // the writer's call that fails, with error
+        int error;
+        bool blockSettings; // the settings folder would lie under a plain file: it cannot be made
+        bool installedBlocked; // an installed program whose data folder would lie under a plain file
+        Reason data, settings;
+    } cases[] = {
+        {"read-only home", false, "create", EROFS, false, false, readOnly, readOnly},
+        {"full disk", true, "write", ENOSPC, false, false, full, full},
+        {"folders refuse new files, the files are rewritten in place", true, "create", EACCES, false, false, none,
+         none},
+        {"settings folder cannot be made", true, nullptr, 0, true, false, none, cannotBeMade},
+        {"installed, data folder cannot be made", false, nullptr, 0, false, true, cannotBeMade, none},
+        {"everything writable", false, nullptr, 0, false, false, none, none},
+    };
+    for (const bool english : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (english ? " (English)" : ""));
+            TearDown();
+            SetUp();
+            platform.forgetMessages();
+            if (english)
+                fs::copy_file(fs::path(SABLO_BIN_DIR) / "en" / "res.dll", prog("res.dll"));
+            fs::path config = dir / "config";
+            if (c.blockSettings) {
+                writeFile(dir / "blocked", "a file where a folder should be");
+                config = dir / "blocked" / "sablo";
+                platform.setWindowsDir(config.string());
+            }
+            fs::path notesFolder = dir / "prog";
+            if (c.installedBlocked) {
+                fs::create_directories(dir / "usr" / "bin");
+                fs::create_directories(dir / "usr" / "share" / "sablo");
+                platform.setProgramPath((dir / "usr" / "bin" / "Sablo").string());
+                if (english)
+                    fs::copy_file(prog("res.dll"), dir / "usr" / "bin" / "res.dll");
+                writeFile(dir / "data", "a file where a folder should be");
+                notesFolder = dir / "data" / "sablo";
+                platform.setUserDataDir(notesFolder.string());
+            }
+            if (c.files) {
+                writeFile(prog("Sablo.dat"), twoNotes());
+                if (!c.blockSettings)
+                    writeFile(config / "Sablo.ini", "[Son]\r\nAlarmeSonore=1\r\n");
+            }
+            g_failingCall = c.call;
+            g_failingErrno = c.error;
+            SetFileWriteFaultHook(FailTheChosenCall);
+            runApp();
+            SetFileWriteFaultHook(nullptr);
+
+            const std::string notes = notesFolder.string(), settings = config.string();
+            std::string expected;
+            if (const char* reason = english ? c.data.english : c.data.french)
+                expected = english ? "Notes cannot be saved in the folder " + notes + ":\n" + WithPath(reason, notes) +
+                                         "\nUntil this is mended, a note you save stays in its window."
+                                   : "Les notes ne pourront pas être enregistrées dans le dossier " + notes + " :\n" +
+                                         WithPath(reason, notes) +
+                                         "\nJusqu'à ce que ce soit réparé, une note que vous enregistrez reste "
+                                         "dans sa fenêtre.";
+            if (const char* reason = english ? c.settings.english : c.settings.french)
+                expected += (expected.empty() ? "" : "\n\n") +
+                    (english ? "The settings cannot be saved in the folder " + settings + ":\n" +
+                                   WithPath(reason, settings) +
+                                   "\nChanges made in the Properties will be lost when Sablo ends."
+                             : "Les réglages ne pourront pas être enregistrés dans le dossier " + settings + " :\n" +
+                                   WithPath(reason, settings) +
+                                   "\nLes changements faits dans les Propriétés seront perdus à la fin de Sablo.");
+            std::string shown;
+            for (const FakePlatform::Message& m : platform.messages())
+                shown += m.text + "\n--\n";
+            if (expected.empty()) {
+                EXPECT_TRUE(platform.messages().empty()) << shown;
+            } else {
+                ASSERT_EQ(platform.messages().size(), 1u) << shown;
+                EXPECT_EQ(platform.messages()[0].text, expected);
+                EXPECT_EQ(platform.messages()[0].caption, "Sablo");
+                EXPECT_EQ(platform.messages()[0].style, unsigned(MB_OK | MB_ICONEXCLAMATION));
+            }
+            EXPECT_EQ(notesAtStart, c.files ? 2 : 0) << "the notes load as ever";
+            // The trial writes leave nothing behind.
+            for (const fs::path& tried : {dir / "prog", config}) {
+                if (!fs::is_directory(tried))
+                    continue;
+                for (const auto& e : fs::directory_iterator(tried))
+                    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+            }
+        }
+    }
+}

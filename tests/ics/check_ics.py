@@ -7,6 +7,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 try:
     import icalendar
@@ -43,8 +44,8 @@ CASES = [
 ]
 
 
-def run(*args):
-    r = subprocess.run([BIN, *args], capture_output=True, text=True)
+def run(*args, tz="Europe/Paris"):
+    r = subprocess.run([BIN, *args], capture_output=True, text=True, env={**os.environ, "TZ": tz})
     if r.returncode != 0:
         sys.exit(f"sablo-notes {' '.join(args)}: status {r.returncode}: {r.stderr}")
     return r.stdout
@@ -106,13 +107,44 @@ with tempfile.TemporaryDirectory() as d:
             failures.append(f"{where}: rule {rule.to_ical() if rule else None}, expected one: {has_rule}")
             continue
         if rule:
-            naive = start.replace(tzinfo=None)
-            dates = rrule.rrulestr(rule.to_ical().decode(), dtstart=naive)
-            nxt = dates.after(naive)
+            # A rule's UNTIL is in UTC, so the rule runs from the aware start; its
+            # dates are wall-clock times of the zone.
+            dates = rrule.rrulestr(rule.to_ical().decode(), dtstart=start)
+            nxt = dates.after(start)
             if nxt is None or nxt.strftime("%Y-%m-%d %H:%M:%S") != second:
                 failures.append(f"{where}: rule {rule.to_ical().decode()} gives {nxt} after {first}, Sablo {second}")
 
+
+# The VTIMEZONE itself (not the zone the reader knows by name) gives the offsets
+# of each year exported: New York's rules of 1995 are not today's, Sydney's
+# summer is in January, Moscow moved its standard time twice.
+ZONE_DATES = ["1995-03-20 10:00", "1995-04-10 10:00", "1995-10-30 10:00", "2006-03-20 10:00",
+              "2010-07-01 10:00", "2012-01-15 10:00", "2015-01-15 10:00", "2026-03-20 10:00", "2026-11-02 10:00"]
+zone_checks = 0
+for zone in ("America/New_York", "Australia/Sydney", "Europe/Moscow"):
+    with tempfile.TemporaryDirectory() as d:
+        data = os.path.join(d, "Sablo.dat")
+        with open(data, "wb") as f:
+            f.write(b"\0\0")
+        keys = {}
+        for at in ZONE_DATES:
+            keys[run("add", data, "--text", at, "--at", at, tz=zone).strip() + "@sablo"] = at
+        cal = icalendar.Calendar.from_ical(run("export", "--ics", data, tz=zone))
+        vtz = cal.walk("VTIMEZONE")[0].to_tz()
+        os.environ["TZ"] = zone
+        time.tzset()
+        for ev in cal.walk("VEVENT"):
+            at = keys[str(ev["UID"])]
+            wall = ev["DTSTART"].dt.replace(tzinfo=None)
+            got = vtz.localize(wall).timestamp() if hasattr(vtz, "localize") else wall.replace(tzinfo=vtz).timestamp()
+            expected = time.mktime(time.strptime(at, "%Y-%m-%d %H:%M"))
+            zone_checks += 1
+            if got != expected:
+                failures.append(f"{zone} {at}: the VTIMEZONE reads {wall} {got - expected:+.0f} s off")
+        os.environ["TZ"] = "Europe/Paris"
+        time.tzset()
+
 for f in failures:
     print("FAIL", f)
-print(f"{len(CASES)} notes exported, {len(failures)} failures")
+print(f"{len(CASES)} notes exported, {zone_checks} dates read with the exported zones, {len(failures)} failures")
 sys.exit(1 if failures else 0)

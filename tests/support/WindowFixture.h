@@ -1,7 +1,7 @@
 #pragma once
 // What a window test starts from: the process-wide state and the settings reset, the built-in
-// (French) resources, and a fake platform whose program and settings live in a fresh
-// temporary folder.
+// (French) resources, and a fake platform whose program, settings and autostart folder live
+// in a fresh temporary folder.
 
 #include "core/Globals.h"
 #include "platform/Profile.h"
@@ -48,6 +48,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         platform.setProgramPath((dir.path() + "/Sablo").toStdString());
         platform.setWindowsDir(dir.path().toStdString());
+        platform.setAutostartDir((dir.path() + "/autostart").toStdString());
     }
     void TearDown() override
     {

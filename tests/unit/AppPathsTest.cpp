@@ -208,3 +208,64 @@ TEST(AppPaths, InstanceSocketNameTellsUsersAndDataFilesApart)
     EXPECT_LE(odd.size(), 60u);
     EXPECT_EQ(odd.find('/'), std::string::npos);
 }
+
+TEST(AppPaths, ChoosersOpenWhereTheCurrentFileIsElseWhereTheShippedOnesAre)
+{
+    struct Case {
+        const char* program;
+        const char* current;   // a path in the tree when relative to it ("t:"), else as written
+        const char* folder;    // relative to the tree
+    } cases[] = {
+        {"portable/bin/Sablo", "t:data/sablo/Mes sons/coucou.wav", "data/sablo/Mes sons"},
+        // A sound file that is gone, in a folder that is still there: that folder.
+        {"portable/bin/Sablo", "t:data/sablo/parti.wav", "data/sablo"},
+        // Its folder is gone, a bare name, nothing, a Windows path of an old Sablo.ini: the shipped sounds.
+        {"portable/bin/Sablo", "t:data/disparu/coucou.wav", "portable/bin"},
+        {"portable/bin/Sablo", "Alarme.wav", "portable/bin"},
+        {"portable/bin/Sablo", "", "portable/bin"},
+        {"portable/bin/Sablo", "C:\\WINDOWS\\Media\\tada.wav", "portable/bin"},
+        {"usr/bin/Sablo", "Carillon.wav", "usr/share/sablo"},
+        {"usr/bin/Sablo", "C:\\WINDOWS\\Media\\tada.wav", "usr/share/sablo"},
+    };
+    for (const Case& c : cases) {
+        const Tree t;
+        for (const char* shipped : {"portable/bin/Alarme.wav", "portable/bin/Carillon.wav", "usr/share/sablo/Alarme.wav",
+                                    "usr/share/sablo/Carillon.wav"})
+            t.touch(shipped);
+        fs::create_directories(t("data/sablo/Mes sons"));
+        FakePlatform platform;
+        platform.setProgramPath(t(c.program));
+        platform.setUserDataDir(t("data/sablo"));
+        const std::string current = std::string(c.current).rfind("t:", 0) == 0 ? t(c.current + 2) : c.current;
+        SCOPED_TRACE(std::string(c.program) + " " + current);
+        EXPECT_EQ(SoundChooserFolder(platform, current), t(c.folder));
+    }
+}
+
+TEST(AppPaths, BackupChooserOpensWhereTheBackupIsElseBesideTheData)
+{
+    const Tree t;
+    fs::create_directories(t("copies"));
+    struct Case {
+        const char* program;
+        std::string backupSetting;
+        const char* folder;
+    } cases[] = {
+        {"portable/bin/Sablo", "Sablo.bak", "portable/bin"},
+        {"portable/bin/Sablo", t("copies/notes.bak"), "copies"},
+        {"portable/bin/Sablo", t("disparu/notes.bak"), "portable/bin"},
+        {"portable/bin/Sablo", "sablo.bak", "portable/bin"},
+        {"usr/bin/Sablo", "Sablo.bak", "data/sablo"},
+        {"usr/bin/Sablo", "C:\\Sablo\\Sablo.bak", "data/sablo"},
+    };
+    for (const Case& c : cases) {
+        FakePlatform platform;
+        platform.setProgramPath(t(c.program));
+        platform.setUserDataDir(t("data/sablo"));
+        ResetGlobals();
+        ResetSettings();
+        backupFilePath = c.backupSetting;
+        SCOPED_TRACE(std::string(c.program) + " " + c.backupSetting);
+        EXPECT_EQ(BackupChooserFolder(platform, false), t(c.folder));
+    }
+}

@@ -104,6 +104,73 @@ TEST_F(AtomicFileDisk, EachFailingCallLeavesTheOldFileAndNoTemporary)
     }
 }
 
+// The trial of a save says what the save itself would meet, names what refused, and leaves
+// the folder as it was.
+TEST_F(AtomicFileDisk, ProbeAgreesWithTheSaveAndLeavesNothing)
+{
+    const struct Case {
+        const char* what;
+        bool exists;          // the file is there
+        const char* under;    // the file lies in this missing folder under dir ("": in dir)
+        bool createFolder;    // the save makes missing folders
+        Fault faults[3];
+        FileWriteResult::Status status;
+        int err;
+        const char* refused;  // "file", "folder" (the file's folder) or "dir" (the test's folder)
+        bool likeTheSave;     // the save, with the same faults, succeeds or fails the same way
+    } cases[] = {
+        {"writable, file there", true, "", false, {}, FileWriteResult::Ok, 0, "", true},
+        {"writable, new file", false, "", false, {}, FileWriteResult::Ok, 0, "", true},
+        {"read-only folder, new file", false, "", false, {{"create", EROFS}, {"open-in-place", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "folder", true},
+        {"folder refuses new files, file rewritten in place", true, "", false, {{"create", EACCES}},
+         FileWriteResult::Ok, 0, "", true},
+        {"folder and file refuse", true, "", false, {{"create", EACCES}, {"open-in-place", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "file", true},
+        {"full disk at the write", true, "", false, {{"write", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC,
+         "folder", true},
+        {"full disk at the creation", true, "", false, {{"create", ENOSPC}}, FileWriteResult::WriteFailed, ENOSPC,
+         "folder", true},
+        {"device error at the flush", true, "", false, {{"fsync", EIO}}, FileWriteResult::WriteFailed, EIO, "folder",
+         true},
+        {"missing folder", false, "absent", false, {}, FileWriteResult::CannotOpen, ENOENT, "folder", true},
+        {"missing folder the save makes", false, "absent/deeper", true, {}, FileWriteResult::Ok, 0, "", true},
+        {"missing folder the save would make in a read-only one", false, "absent/deeper", true, {{"create", EROFS}},
+         FileWriteResult::CannotOpen, EROFS, "dir", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = *c.under ? dir / c.under : dir;
+        const fs::path target = folder / "Sablo.dat";
+        fs::remove(file);
+        fs::remove_all(dir / "absent");
+        if (c.exists)
+            write(target, "old");
+        const std::set<std::string> before = names();
+        g_faults = c.faults;
+        SetFileWriteFaultHook(failListedCall);
+        std::string refused = "unchanged";
+        const FileWriteResult probe = ProbeFileWrite(target.string(), &refused, c.createFolder);
+        EXPECT_EQ(probe.status, c.status) << probe.detail;
+        EXPECT_EQ(probe.error, c.err) << probe.detail;
+        const std::string named = std::string(c.refused) == "file" ? target.string()
+            : std::string(c.refused) == "folder"                   ? folder.string()
+            : std::string(c.refused) == "dir"                      ? dir.string()
+                                                                   : "unchanged";
+        EXPECT_EQ(refused, named);
+        EXPECT_EQ(names(), before) << "the trial leaves nothing";
+        if (c.exists) {
+            EXPECT_EQ(read(target), "old");
+        }
+        if (c.likeTheSave) {
+            const FileWriteResult save = WriteFileAtomically(target.string(), "new", {.createFolder = c.createFolder});
+            EXPECT_EQ(save.ok(), probe.ok()) << save.detail;
+            EXPECT_EQ(save.error, probe.error) << save.detail;
+        }
+        SetFileWriteFaultHook(nullptr);
+    }
+}
+
 TEST_F(AtomicFileDisk, KeepsPermissionsAndGoesThroughSymbolicLinks)
 {
     const mode_t oldUmask = ::umask(022);

@@ -7,6 +7,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
+#include "res/ResourceModule.h"
 
 #include "../support/DataFileFixture.h"
 
@@ -149,6 +150,23 @@ TEST_F(NameDaysTest, FindFirstNameWithoutAnswer)
     QFile::remove(dir.path() + "/Fetes.dat");
     FindFirstName(platform, "Anne", french);
     ASSERT_EQ(captions(), std::vector<std::string>{"ANNE"}) << "no names file: no answer";
+}
+
+TEST_F(NameDaysTest, UnderTheEnglishModuleTheRemarksAndAnswersAreInEnglish)
+{
+    // A French user with the English module: the sections are found, the words are the module's.
+    ASSERT_TRUE(LoadResourceLibrary(SABLO_BIN_DIR "/en/res.dll"));
+    EXPECT_EQ(FillDay(platform, At(2026, 5, 1, 10, 0), french), "Fête du travail (public holiday)");
+    EXPECT_EQ(FillDay(platform, At(2026, 3, 19, 8, 0), french), "Joseph (public holiday: Saint Joseph)");
+    FindFirstName(platform, "ann", french);
+    FindFirstName(platform, "xaviere", french);
+    ResetResourceModule();
+    ASSERT_EQ(platform.messages().size(), 3u);
+    EXPECT_EQ(platform.messages()[0].text, "Celebrated on January 19");
+    EXPECT_EQ(platform.messages()[1].text, "Celebrated on July 26");
+    EXPECT_EQ(platform.messages()[1].caption, "Anne, Joachim");
+    EXPECT_EQ(platform.messages()[2].caption, "XAVIERE");
+    EXPECT_EQ(platform.messages()[2].text.rfind("No answer for XAVIERE. Try with a part of the name", 0), 0u);
 }
 
 // --- the daily popup ---------------------------------------------------------

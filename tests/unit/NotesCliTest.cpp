@@ -130,6 +130,7 @@ TEST_F(NotesCli, AddStoresTheAlarmTheNoteWindowWouldStore)
         {"2026-03-04 18:00", 2, 0},  {"2026-03-06 09:30", 3, 0},  {"2026-01-31 07:00", 5, 0},
         {"2028-02-29 12:00", 6, 0},  {"2026-03-06 23:50", 7, 15}, {"2026-03-06 09:30", 8, 36},
         {"2026-03-06 09:30", 10, 2}, {"2026-01-31 09:30", 11, 13}, {"2026-03-06 09:30", 12, 3},
+        {"2026-03-06 09:30", 7, 10000}, // the note window's largest count
     };
     FakePlatform window;
     for (const Case& c : cases) {
@@ -185,6 +186,10 @@ TEST_F(NotesCli, DeleteRemovesOneNoteAndBadInputLeavesTheFileUntouched)
         {"add " + f + " --text x --type 13", "unknown note type"},
         {"add " + f + " --text x --type -1", "unknown note type"},
         {"add " + f + " --text x --count many", "--count"},
+        {"add " + f + " --text x --type 7 --count 10001", "0 to 10000"},
+        // Bytes that are not UTF-8 (a Latin-1 "é", a cut sequence) would be stored as U+FFFD.
+        {"add " + f + " --text 'caf\xE9'", "UTF-8"},
+        {"add " + f + " --text 'caf\xC3'", "UTF-8"},
         {"add " + f + " --at '2026-03-01 10:00'", "needs --text"},
         {"add " + f + " --text", "needs a value"},
         {"add " + f + " --text x --colour red", "unknown option"},
@@ -197,6 +202,47 @@ TEST_F(NotesCli, DeleteRemovesOneNoteAndBadInputLeavesTheFileUntouched)
         EXPECT_EQ(slurp(file), before) << c.args;
     }
     EXPECT_FALSE(fs::exists(dir / "none.dat"));
+}
+
+// A file that cannot be read to its end is not bad input but a damaged file: status 1, as
+// --help says, with the file named; nothing is changed or exported.
+TEST_F(NotesCli, DamagedFileEndsAddDeleteAndExportWithStatusOne)
+{
+    const std::string image = slurp(file);
+    const std::string cut = image.substr(0, image.size() - 10);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << cut;
+    const std::string f = "'" + file.string() + "'";
+    for (const std::string args : {"add " + f + " --text x", "delete " + f + " 050312143009", "export --ics " + f}) {
+        const CliRun r = run(args);
+        EXPECT_EQ(r.status, 1) << args;
+        EXPECT_NE(r.err.find(file.string()), std::string::npos) << args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_EQ(slurp(file), cut) << args;
+    }
+    const CliRun help = run("--help");
+    EXPECT_NE(help.out.find("add, delete, export: the file is\ndamaged"), std::string::npos) << help.out;
+}
+
+// The manual page shows every command the usage shows, and no longer says that the file is
+// never changed.
+TEST_F(NotesCli, ManualPageNamesEveryCommandOfTheUsage)
+{
+    const std::string man = ReadWholeFile(fs::path(SABLO_SOURCE_DIR) / "packaging" / "sablo-notes.1");
+    ASSERT_FALSE(man.empty());
+    // "usage: sablo-notes list ...", "       sablo-notes add ...": the word after the name.
+    const std::string usage = run("").err;
+    int commands = 0;
+    for (size_t at = usage.find("sablo-notes "); at != std::string::npos; at = usage.find("sablo-notes ", at + 1)) {
+        const size_t start = at + 12;
+        const std::string command = usage.substr(start, usage.find_first_of(" \n", start) - start);
+        if (command.rfind("-", 0) == 0)
+            continue; // --help
+        ++commands;
+        EXPECT_NE(man.find(".B sablo-notes " + command), std::string::npos) << command;
+    }
+    EXPECT_EQ(commands, 5) << usage;
+    EXPECT_EQ(man.find("without changing the file"), std::string::npos);
+    EXPECT_NE(man.find("0 to 10000"), std::string::npos);
 }
 
 TEST_F(NotesCli, TwoProcessesAddingAtOnceKeepEveryNote)

@@ -286,8 +286,21 @@ TEST(SettingsFileTitle, NameWithoutFolder)
         {"sons/Carillon.wav", "Carillon.wav"}, {"/home/marie/.bashrc", ".bashrc"},
         {"/home/marie/Sons/", "/home/marie/Sons/"}, {"", ""}, {"/", "/"},
         {"/home/marie/Été/début.mp3", "début.mp3"}, {"/x/noext", "noext"},
+        // A Windows path of an old Sablo.ini: its title as Windows showed it.
+        {"C:\\WINDOWS\\Media\\tada.wav", "tada"}, {"\\\\serveur\\sons\\gong.wav", "gong"},
+        {"D:carillon.wav", "carillon"}, {"C:\\Sons\\", "C:\\Sons\\"}, {"sons\\ding.wav", "ding"},
     };
     for (const auto& c : cases) EXPECT_EQ(FileTitle(c.path), c.title) << c.path;
+}
+
+TEST(SettingsFileTitle, ChosenNameWithoutFolderAndExtension)
+{
+    const struct { const char* path; const char* name; } cases[] = {
+        {"/usr/share/sounds/Alarme.wav", "Alarme"}, {"/home/marie/Sons/début.2.wav", "début.2"},
+        {"/x/noext", "noext"}, {"/home/marie/.bashrc", ""}, {"Sablo.bak", "Sablo"}, {"", ""},
+        {"C:\\WINDOWS\\Media\\tada.wav", "tada"}, {"/home/marie/a\\b.wav", "a\\b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ChosenFileName(c.path), c.name) << c.path;
 }
 
 TEST_F(Settings, SharedDataLocationFromLoginName)

@@ -6,21 +6,25 @@
 //   sablo-notes list --json FILE  the same as a JSON array of objects
 //   sablo-notes --help            what this says, with the exit statuses
 //
+//   sablo-notes add, delete       change one note (see kHelp)
+//   sablo-notes export --ics FILE the notes as an iCalendar file
 //   sablo-notes holidays YEAR     a "Fériés.dat" for that year (Windows-1252, CR LF)
 //                                 on standard output
 //
 // In the tab-separated text a line break (CR LF) is written \n, a tab \t, a
 // backslash \\, a lone CR \r and any other control byte \xHH, so every note is
-// one line. Exit status: 0 read in full, 1 missing or damaged file (what could be
-// read is still listed), 2 bad usage.
+// one line. Exit status as kHelp tells it: 0 done, 1 a file that is missing
+// (list), damaged, or cannot be locked or written, 2 bad usage or bad input.
 
 #include "browse/Holidays.h"
 #include "notes/NextAlarm.h"
-#include "notes/NotesCalendar.h"
+#include "ical/LocalZone.h"
+#include "ical/NotesCalendar.h"
 #include "notes/NoteTypes.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
+#include "platform/Cp1252.h"
 #include "platform/IniFile.h"
 
 #include <ctime>
@@ -67,18 +71,21 @@ const char kHelp[] =
     "                    note window (none: no date); --type the note type, 0 to 12\n"
     "                    (0 once, 1 working days, 2 part-time days, 3 daily, 4 weekly,\n"
     "                    5 monthly, 6 yearly, 7..12 every x minutes, hours, days, weeks,\n"
-    "                    months, years); --count the x of types 7 to 12 (0 to 9999).\n"
+    "                    months, years); --count the x of types 7 to 12 (0 to 10000).\n"
     "                    The alarm is computed as the note window's Save computes it:\n"
     "                    the date and time plus one step of the type. The part-time days\n"
     "                    come from [TempsPartiel] in the Sablo.ini beside FILE.\n"
     "  delete FILE KEY   removes the note with that key.\n"
     "  export --ics FILE an iCalendar file (RFC 5545) on standard output: one event per\n"
     "                    note (text as summary and description, the alarm as start in\n"
-    "                    local time, the advance warning as an alarm), with a rule for\n"
-    "                    types whose dates a calendar can repeat; other repeating notes\n"
-    "                    (a month step from the 29th, a yearly note after February, a\n"
-    "                    working-day note on a weekend) are single events at their next\n"
-    "                    alarm, with X-SABLO-TYPE telling their type and x.\n"
+    "                    local time with the zone's offsets of every year exported, the\n"
+    "                    advance warning as an alarm that rings when Sablo rings), with a\n"
+    "                    rule for types whose dates a calendar can repeat (month and year\n"
+    "                    rules end before February 2100, which Sablo counts as a leap\n"
+    "                    month); other repeating notes (a month step from the 29th, a\n"
+    "                    yearly note after February, a working-day note on a weekend) are\n"
+    "                    single events at their next alarm. X-SABLO- properties keep each\n"
+    "                    note's own fields.\n"
     "  holidays YEAR     a \"F\xC3\xA9ri\xC3\xA9s.dat\" for that year (1583 to 9999) on standard\n"
     "                    output, in Windows-1252 with CR LF, the eleven French public\n"
     "                    holidays: sablo-notes holidays 2028 > F\xC3\xA9ri\xC3\xA9s.dat beside the program.\n"
@@ -87,11 +94,13 @@ const char kHelp[] =
     "Data files: ~/.local/share/sablo/Sablo.dat ($XDG_DATA_HOME/sablo/) for an installed\n"
     "Sablo; Sablo.dat beside the program for one run from its own folder.\n"
     "\n"
-    "Exit status: 0 the file was read to its end (list) or changed (add, delete);\n"
-    "1 list: the file is missing or damaged (what could be read is still listed, the\n"
-    "reason goes to standard error); add, delete: the file could not be locked, read\n"
-    "or written; 2 bad usage or bad input (a missing file, a date that does not\n"
-    "exist, an unknown type, a key not in the file): the file is left untouched.\n";
+    "Exit status: 0 the file was read to its end (list, export) or changed (add,\n"
+    "delete); 1 list: the file is missing or damaged (what could be read is still\n"
+    "listed, the reason goes to standard error); add, delete, export: the file is\n"
+    "damaged, or could not be locked or written (nothing is changed or exported, the\n"
+    "reason goes to standard error); 2 bad usage or bad input (a missing file, a\n"
+    "date that does not exist, an unknown type, a count above 10000, a text that is\n"
+    "not UTF-8, a key not in the file): the file is left untouched.\n";
 
 int printHolidays(const char* yearText)
 {
@@ -267,14 +276,22 @@ int changeFailed(const NotesTransactionResult& r, const std::string& file)
     return r.status == NotesTransactionResult::NoSuchKey || r.status == NotesTransactionResult::Missing ? 2 : 1;
 }
 
-// Loads the file for add and delete: a missing or damaged file is bad input.
+// A file that cannot be read to its end: nothing is changed or exported (status 1).
+int damagedFile(const LoadResult& r, const std::string& file)
+{
+    std::fprintf(stderr, "sablo-notes: %s (%s)\n", LoadErrorMessage(r, file).c_str(), r.detail.c_str());
+    return 1;
+}
+
+// Loads the file for add and delete: a missing file is bad input, a damaged one is
+// left as it is.
 int loadForChange(const std::string& file, NotesMap& map)
 {
     if (!fileExists(file))
         return badInput(file + ": no such file");
     const LoadResult r = LoadNotesFileTracked(file, map);
     if (!r.ok())
-        return badInput(LoadErrorMessage(r, file) + " (" + r.detail + ")");
+        return damagedFile(r, file);
     return 0;
 }
 
@@ -291,6 +308,9 @@ int addNote(int argc, char** argv)
             return badInput(opt + " needs a value");
         const std::string value = argv[i + 1];
         if (opt == "--text") {
+            // Stored as typed: bytes that are not UTF-8 would become replacement characters.
+            if (!IsValidUtf8(value))
+                return badInput("--text must be UTF-8 text (the locale's encoding is not UTF-8?)");
             text = value;
             haveText = true;
         } else if (opt == "--at") {
@@ -300,8 +320,9 @@ int addNote(int argc, char** argv)
             if (!parseInt(value, 0, NoteType::Count - 1, in.type))
                 return badInput("unknown note type \"" + value + "\" (0 to 12)");
         } else if (opt == "--count") {
-            if (!parseInt(value, 0, 9999, in.count))
-                return badInput("--count takes a whole number from 0 to 9999, not \"" + value + "\"");
+            if (!parseInt(value, 0, kMaxNoteCount, in.count))
+                return badInput("--count takes a whole number from 0 to " + std::to_string(kMaxNoteCount) +
+                                ", not \"" + value + "\"");
         } else {
             return badInput("unknown option \"" + opt + "\"");
         }
@@ -346,7 +367,7 @@ int exportCalendar(const std::string& file)
     NotesMap map;
     const LoadResult r = LoadNotesFile(file, map);
     if (!r.ok())
-        return badInput(LoadErrorMessage(r, file) + " (" + r.detail + ")");
+        return damagedFile(r, file);
     int partTime[7];
     readPartTimeDays(file, partTime);
     const std::string text = NotesToICalendar(map, partTime, LocalTimeZoneName());

@@ -212,18 +212,34 @@ void CSabloDlg::OnSecondStart()
     if (g_trayEnabled && !m_quitting) OnCommand(ID_LIST);
 }
 
+void CSabloDlg::TellUnwritableFolders()
+{
+    // Once, before the user types a note that cannot be saved or changes a setting that
+    // cannot be kept (a read-only home, a full disk): one message for both folders.
+    std::string text = DataFolderProblemAtStart(m_platform);
+    if (const std::string settings = SettingsFolderProblemAtStart(m_platform); !settings.empty())
+        text += (text.empty() ? "" : "\n\n") + settings;
+    if (!text.empty())
+        m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONEXCLAMATION, this);
+}
+
 void CSabloDlg::LoadNotesAtStart()
 {
     const DataPaths paths = ComputeDataPaths(m_platform, SharedDataLocation(m_platform));
     NotesFileStamp read;
     const LoadResult result = LoadNotesFileTracked(paths.data, m_notes, &read);
     WatchDataFile(paths.data);
-    if (result.status == LoadResult::Missing) return;
+    if (result.status == LoadResult::Missing) {
+        TellUnwritableFolders();
+        return;
+    }
     if (result.ok()) {
         // The backup holds the data file as it was when the program last started; only a
         // file that loaded whole replaces it, so a damaged file never takes the place of
         // the last good copy. Nothing has written the file since it was read.
         m_platform.copyFile(paths.data, paths.backup, false);
+        // Before the overdue notes open: the user learns first that a save cannot be kept.
+        TellUnwritableFolders();
         StartupOverduePass(m_platform, m_notes, [this](const CAlarm& note) { RunExistingNote(note); });
         return;
     }
@@ -243,6 +259,7 @@ void CSabloDlg::LoadNotesAtStart()
         text += "\n\n" + UnwritableDataFileMessage(paths.data);
     }
     m_platform.messageBox(text, "Sablo", MB_OK | MB_ICONSTOP, this);
+    TellUnwritableFolders();
 }
 
 void CSabloDlg::TellKeptUnsavedNotes(const std::string& dataPath)

@@ -61,6 +61,8 @@ public:
 protected:
     bool OnInitDialog();
     void LoadNotesAtStart();
+    // Says once at start where notes or settings cannot be saved, and why.
+    void TellUnwritableFolders();
     // Names the texts the last stop kept aside (once).
     void TellKeptUnsavedNotes(const std::string& dataPath);
     void ShowTrayMenu();

@@ -42,7 +42,6 @@ constexpr int kIdsNoMusic = 32871;
 constexpr int kIdsIntRange = 61714;
 constexpr int kIdsInteger = 61712;
 constexpr int kIdsPositive = 61719;
-constexpr int kMaxCount = 10000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -207,8 +206,8 @@ void CNote::OnInitDialog()
     loadBitmaps();
     m_pin->setChecked(g_noteVisible);
 
-    m_countSpin->setRange(0, kMaxCount);
-    m_warnSpin->setRange(0, kMaxCount);
+    m_countSpin->setRange(0, kMaxNoteCount);
+    m_warnSpin->setRange(0, kMaxNoteCount);
 
     m_time->setDisplayFormat(PickerFormatToQt(IsEnglishResources() ? QStringLiteral("h':'mm' 'tt")
                                                                     : QStringLiteral("H':'mm")));
@@ -435,16 +434,16 @@ bool CNote::readFields(Fields& fields, bool tell)
         edit->selectAll();
         return false;
     };
-    const std::string range = FormatString(kIdsIntRange, "0", std::to_string(kMaxCount));
+    const std::string range = FormatString(kIdsIntRange, "0", std::to_string(kMaxNoteCount));
     const auto count = EditNumber(m_count);
     if (!count)
         return fail(m_count, LoadString(kIdsPositive));
-    if (*count < 0 || *count > kMaxCount)
+    if (*count < 0 || *count > kMaxNoteCount)
         return fail(m_count, range);
     const auto amount = EditNumber(m_warnAmount);
     if (!amount)
         return fail(m_warnAmount, LoadString(kIdsInteger));
-    if (*amount < 0 || *amount > kMaxCount)
+    if (*amount < 0 || *amount > kMaxNoteCount)
         return fail(m_warnAmount, range);
     fields.count = static_cast<int>(*count);
     fields.warningAmount = static_cast<int>(*amount);
@@ -482,8 +481,8 @@ bool CNote::SaveNote()
         }
         return false; // the window stays open with the text as typed
     }
-    if (!DataFileWritable(NotesDataPath(m_platform))) {
-        ShowDiskProblem(m_platform, this);
+    if (const std::string problem = DataFileWriteProblem(NotesDataPath(m_platform)); !problem.empty()) {
+        ShowDiskProblem(m_platform, this, problem);
         return false; // the window stays open with the edits in it
     }
     Fields fields;
@@ -620,8 +619,15 @@ void CNote::OnCopy()
 
 void CNote::OnPaste()
 {
-    if (const auto clip = m_platform.clipboardText())
-        m_text->insertPlainText(ToEditText(*clip));
+    const auto clip = m_platform.clipboardText();
+    if (!clip)
+        return;
+    // A step of its own: Undo takes back the paste alone, not the typing before it (which
+    // would empty the text and disable Undo, the typed text then lost to the button).
+    QTextCursor step = m_text->textCursor();
+    step.beginEditBlock();
+    m_text->insertPlainText(ToEditText(*clip));
+    step.endEditBlock();
 }
 
 void CNote::OnUndo()

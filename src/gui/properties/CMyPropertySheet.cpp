@@ -8,6 +8,7 @@
 #include "gui/properties/CProprietes.h"
 #include "gui/properties/CTempsPartiel.h"
 #include "platform/Platform.h"
+#include "platform/Profile.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
 
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
@@ -51,18 +53,21 @@ CMyPropertySheet::CMyPropertySheet(Platform& platform, QWidget* parent) : QDialo
         connect(m_fetes, &CFetes::SetModified, this, [this](bool on) { m_apply->setEnabled(on); });
     }
 
-    const bool english = IsEnglishResources();
+    const auto text = [](int id) { return QString::fromStdString(LoadString(id)); };
     auto* buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    m_cancel = buttons->addButton(english ? QStringLiteral("Cancel") : QStringLiteral("Annuler"),
-                                  QDialogButtonBox::RejectRole);
-    m_apply = buttons->addButton(english ? QStringLiteral("&Apply") : QStringLiteral("A&ppliquer"),
-                                 QDialogButtonBox::ApplyRole);
+    m_cancel = buttons->addButton(text(IDS_CANCEL), QDialogButtonBox::RejectRole);
+    m_apply = buttons->addButton(text(IDS_APPLY), QDialogButtonBox::ApplyRole);
+    m_help = buttons->addButton(text(IDS_HELP), QDialogButtonBox::HelpRole);
     m_ok->setDefault(true);
     m_apply->setEnabled(false);
     connect(m_ok, &QPushButton::clicked, this, &CMyPropertySheet::OnOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &CMyPropertySheet::OnApplyNow);
+    // The help page at its part on the properties; F1 as well.
+    connect(m_help, &QPushButton::clicked, this, [this] { m_platform.showHelp(HELP_CONTEXT); });
+    auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
+    connect(f1, &QShortcut::activated, m_help, &QPushButton::click);
 
     auto* column = new QVBoxLayout;
     column->addWidget(m_tabs);
@@ -125,11 +130,13 @@ bool CMyPropertySheet::ApplyPages()
 {
     if (!CheckCurrentPage())
         return false;
+    TakeSettingsWriteFailure(); // an earlier one was someone else's to tell
     for (CPropertyPage* page : m_pages)
         if (page->wasShown())
             page->OnApply();
     if (m_fetes)
         m_fetes->OnApply();
+    TellSettingsNotSaved(m_platform, this);
     m_apply->setEnabled(false);
     emit Applied();
     return true;

@@ -4,8 +4,9 @@
 //
 // OK and Apply run the OK operation of every page shown at least once (first checking the
 // current page's fields: a field that fails keeps the sheet open on that page); Apply is
-// available once a page marks itself modified; Cancel runs nothing. Applied() follows
-// every OK and Apply, so that the running program takes up the new settings.
+// available once a page marks itself modified; Cancel runs nothing; Help (and F1) opens
+// the help page at its part on the properties. Applied() follows every OK and Apply, so
+// that the running program takes up the new settings.
 
 #include <QDialog>
 
@@ -26,7 +27,9 @@ class QTabWidget;
 class CMyPropertySheet : public QDialog {
     Q_OBJECT
 public:
-    enum { IDS_CAPTION = 105, IDC_PREVIEW = 4096 };
+    enum { IDS_CAPTION = 105, IDC_PREVIEW = 4096, IDS_CANCEL = 32880, IDS_APPLY = 32881, IDS_HELP = 32882 };
+    // The anchor of the help page's part on the properties.
+    enum { HELP_CONTEXT = 105 };
 
     explicit CMyPropertySheet(Platform& platform, QWidget* parent = nullptr);
 
@@ -34,6 +37,7 @@ public:
     QPushButton* okButton() const { return m_ok; }
     QPushButton* cancelButton() const { return m_cancel; }
     QPushButton* applyButton() const { return m_apply; }
+    QPushButton* helpButton() const { return m_help; }
     CPreviewWnd* preview() const { return m_preview; }
     CProprietes* general() const { return m_general; }
     CPropInternet* internet() const { return m_internet; }
@@ -59,6 +63,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_apply = nullptr;
+    QPushButton* m_help = nullptr;
     CProprietes* m_general = nullptr;
     CAbout* m_about = nullptr;
     CPreviewWnd* m_preview = nullptr;

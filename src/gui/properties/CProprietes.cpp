@@ -1,8 +1,11 @@
 #include "gui/properties/CProprietes.h"
 
+#include "core/AppPaths.h"
 #include "core/Globals.h"
+#include "gui/widgets/UpDownControl.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
+#include "settings/Autostart.h"
 #include "settings/SettingsStore.h"
 
 #include <QAbstractButton>
@@ -14,6 +17,15 @@
 #include <QPushButton>
 
 #include <charconv>
+#include <cstring>
+
+namespace {
+
+// The choosers' filters (in the platform's syntax) and default suffixes.
+constexpr const char* kSoundFilter = "Wav Files (*.Wav)";
+constexpr const char* kBackupFilter = "Wav Files (*.Bak)";
+
+}   // namespace
 
 CProprietes::CProprietes(Platform& platform, QWidget* parent) : CPropertyPage(platform, IDD, parent)
 {
@@ -28,6 +40,7 @@ CProprietes::CProprietes(Platform& platform, QWidget* parent) : CPropertyPage(pl
     onClick(IDC_REPEAT, [this] { OnRepeat(); });
     onClick(IDC_ALARM, [this] { emit SetModified(true); });
     onClick(IDC_ANIMATED, [this] { emit SetModified(true); });
+    onClick(IDC_AUTOSTART, [this] { emit SetModified(true); });
     onClick(IDC_PLAY_ALARM, [this] { Play(alarmSoundPath); });
     onClick(IDC_PLAY_CHIME, [this] { Play(chimeSoundPath); });
     onClick(IDC_CHOOSE_ALARM, [this] { OnChooseSound(true); });
@@ -36,6 +49,9 @@ CProprietes::CProprietes(Platform& platform, QWidget* parent) : CPropertyPage(pl
     onClick(IDC_COLOUR, [this] { OnColour(); });
     if (m_minutes)
         connect(m_minutes, &QLineEdit::textEdited, this, [this] { emit SetModified(true); });
+    // The arrows change the minutes as typing does.
+    if (auto* spin = control<UpDownControl>(IDC_SPIN))
+        connect(spin, &UpDownControl::positionChanged, this, [this] { emit SetModified(true); });
 }
 
 bool CProprietes::Checked(int id) const
@@ -61,19 +77,18 @@ void CProprietes::OnInitDialog()
     SetChecked(IDC_HOUR, SonnerieHeure != 0);
     SetChecked(IDC_HALF, DemiHeure != 0);
     SetChecked(IDC_QUARTER, QuartHeure != 0);
-    if (auto* l = control<QLabel>(IDC_ALARM_NAME))
-        l->setText(QString::fromStdString(alarmSoundName));
-    if (auto* l = control<QLabel>(IDC_CHIME_NAME))
-        l->setText(QString::fromStdString(chimeSoundName));
+    ShowName(IDC_ALARM_NAME, alarmSoundName, alarmSoundPath);
+    ShowName(IDC_CHIME_NAME, chimeSoundName, chimeSoundPath);
     if (SharedDataLocation(m_platform)) {
         // The backup goes to the shared location: no choice here; the name keeps its placeholder.
         if (QWidget* w = control(IDC_BACKUP_NAME))
             w->setEnabled(false);
         if (QWidget* w = control(IDC_CHOOSE_BACKUP))
             w->setEnabled(false);
-    } else if (auto* l = control<QLabel>(IDC_BACKUP_NAME)) {
-        l->setText(QString::fromStdString(backupFileName));
+    } else {
+        ShowName(IDC_BACKUP_NAME, backupFileName, backupFilePath);
     }
+    SetChecked(IDC_AUTOSTART, AutostartEnabled(m_platform));
     ShowValues();
 }
 
@@ -162,29 +177,28 @@ void CProprietes::Play(const std::string& path)
     QApplication::restoreOverrideCursor();
 }
 
-std::string CProprietes::ChosenName(const std::string& path)
+void CProprietes::ShowName(int id, const std::string& name, const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
-        name.erase(dot);
-    return name;
+    auto* label = control<QLabel>(id);
+    if (!label)
+        return;
+    // A name longer than its field ends in "…"; the whole path shows on hovering it.
+    const QString text = QString::fromStdString(name);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->contentsRect().width()));
+    label->setToolTip(path.empty() ? QString() : QString::fromStdString(path));
 }
 
 void CProprietes::OnChooseSound(bool alarm)
 {
-    // As designed, Cancel gives an empty choice, which replaces the current one.
-    const std::string path = ChooseFile("Wav Files (*.Wav)|*.Wav|", "Wav").value_or(std::string());
-    const std::string name = ChosenName(path);
-    if (alarm) {
-        alarmSoundPath = path;
-        alarmSoundName = name;
-    } else {
-        chimeSoundPath = path;
-        chimeSoundName = name;
-    }
-    if (auto* l = control<QLabel>(alarm ? IDC_ALARM_NAME : IDC_CHIME_NAME))
-        l->setText(QString::fromStdString(name));
+    std::string& path = alarm ? alarmSoundPath : chimeSoundPath;
+    std::string& name = alarm ? alarmSoundName : chimeSoundName;
+    const std::optional<std::string> chosen =
+        m_platform.chooseOpenFile(this, kSoundFilter, "Wav", SoundChooserFolder(m_platform, path));
+    if (!chosen)
+        return;   // Cancel keeps the current sound
+    path = *chosen;
+    name = ChosenFileName(path);
+    ShowName(alarm ? IDC_ALARM_NAME : IDC_CHIME_NAME, name, path);
     Play(path);
     UpdateData();
     emit SetModified(true);
@@ -192,33 +206,36 @@ void CProprietes::OnChooseSound(bool alarm)
 
 void CProprietes::OnChooseBackup()
 {
-    const std::string path = ChooseFile("Wav Files (*.Bak)|*.Bak|", "Bak").value_or(std::string());
-    backupFilePath = path;
-    backupFileName = ChosenName(path);
-    if (auto* l = control<QLabel>(IDC_BACKUP_NAME))
-        l->setText(QString::fromStdString(backupFileName));
+    // The backup file is written at the next start: a new name may be typed.
+    const std::optional<std::string> chosen =
+        m_platform.chooseOpenFile(this, kBackupFilter, "Bak", BackupChooserFolder(m_platform, false), false);
+    if (!chosen)
+        return;   // Cancel keeps the current file
+    backupFilePath = *chosen;
+    backupFileName = ChosenFileName(backupFilePath);
+    ShowName(IDC_BACKUP_NAME, backupFileName, backupFilePath);
     UpdateData();
     emit SetModified(true);
 }
 
 void CProprietes::OnColour()
 {
-    if (const std::optional<unsigned> colour = ChooseColour(noteColour))
-        noteColour = *colour;
+    const std::optional<unsigned> colour = m_platform.chooseColour(this, noteColour);
+    if (!colour)
+        return;   // Cancel keeps the current colour
+    noteColour = *colour;
     emit SetModified(true);
 }
 
-std::optional<std::string> CProprietes::ChooseFile(const std::string& filter, const std::string& defaultSuffix)
+void CProprietes::ApplyStartAtLogin()
 {
-    (void)filter;
-    (void)defaultSuffix;
-    return std::nullopt;
-}
-
-std::optional<unsigned> CProprietes::ChooseColour(unsigned colour)
-{
-    (void)colour;
-    return std::nullopt;
+    const FileWriteResult result = SetAutostart(m_platform, Checked(IDC_AUTOSTART));
+    if (result.ok())
+        return;
+    m_platform.messageBox(FormatString(61734, AutostartEntryPath(m_platform)) + "\n(" + std::strerror(result.error) + ")",
+                          "Sablo", MB_OK | MB_ICONEXCLAMATION, this);
+    // The box shows what the desktop will do.
+    SetChecked(IDC_AUTOSTART, AutostartEnabled(m_platform));
 }
 
 bool CProprietes::OnApply()
@@ -268,5 +285,6 @@ bool CProprietes::OnApply()
     WriteSetting(p, SettingId::Alarme, alarmSoundPath);
     WriteSetting(p, SettingId::BackupFichier, backupFilePath);
     WriteSetting(p, SettingId::NoteColour, int(noteColour));
+    ApplyStartAtLogin();
     return true;
 }

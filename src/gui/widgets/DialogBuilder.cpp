@@ -4,6 +4,7 @@
 #include "gui/widgets/DatePicker.h"
 #include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/MonthCalendar.h"
+#include "gui/widgets/TimeField.h"
 #include "gui/widgets/UpDownControl.h"
 #include "res/Strings.h"
 
@@ -229,7 +230,8 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
         return picker;
     }
     case ControlKind::TimePicker: {
-        auto* picker = new QTimeEdit(QTime::currentTime(), host);
+        auto* picker = new TimeField(host);
+        picker->setTime(QTime::currentTime());
         if (const std::string* format = c.attribute("format"))
             picker->setDisplayFormat(PickerFormatToQt(Q(*format)));
         else

@@ -19,17 +19,25 @@ std::string Hex6(unsigned colour)
 } // namespace
 
 std::optional<std::string> FakePlatform::chooseOpenFile(QObject* owner, const std::string& filter,
-                                                        const std::string& defaultSuffix)
+                                                        const std::string& defaultSuffix, const std::string& startFolder,
+                                                        bool mustExist)
 {
     std::optional<std::string> answer;
     if (!m_openFiles.empty()) {
         answer = std::move(m_openFiles.front());
         m_openFiles.pop_front();
     }
+    if (answer && !defaultSuffix.empty()) {
+        const std::size_t slash = answer->rfind('/');
+        const std::string name = slash == std::string::npos ? *answer : answer->substr(slash + 1);
+        if (name.find('.') == std::string::npos)
+            *answer += "." + defaultSuffix;
+    }
     std::string line = "chooseOpenFile|" + filter + "|" + defaultSuffix;
     if (onDialog)
         onDialog(line, owner);
     calls.push_back(line + "|" + answer.value_or(""));
+    m_fileChoosers.push_back({filter, defaultSuffix, startFolder, mustExist, owner, answer});
     return answer;
 }
 

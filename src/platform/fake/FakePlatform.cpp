@@ -3,8 +3,10 @@
 #include "core/AppPaths.h"
 
 #include "platform/FileOps.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 
 namespace {
@@ -308,8 +310,15 @@ std::optional<std::string> FakePlatform::registryRead(const std::string& value) 
 bool FakePlatform::registryWrite(const std::string& value, const std::string& data)
 {
     calls.push_back(join({"registryWrite", value, data}));
-    if (!m_registryKey)
+    if (!m_registryKey) {
+        // As the real registry file: a write without the key is a settings write that failed.
+        FileWriteResult missing;
+        missing.status = FileWriteResult::CannotOpen;
+        missing.error = ENOENT;
+        missing.detail = "cannot open " + m_windowsDir + "/registry";
+        NoteSettingsWriteFailure(m_windowsDir + "/registry", missing);
         return false;
+    }
     m_registry[value] = data;
     return true;
 }

@@ -4,7 +4,7 @@
 //
 // Recorded lines ("calls"), one per call that acts or asks the user:
 //   messageBox|<text>|<caption>|<style>      setTimer|<periodMs>|<id, 0 when refused>
-//   chooseOpenFile|<filter>|<defaultSuffix>|<chosen path, empty after Cancel>
+//   chooseOpenFile|<filter>|<defaultSuffix>|<chosen path, empty after Cancel>  (more in fileChoosers())
 //   chooseColour|<colour, 6 hex digits BBGGRR>|<chosen, empty after Cancel>
 //   choosePrinter|<PDF path printed to, empty after Cancel>
 //   killTimer|<id>   setTimerInterval|<id>|<periodMs>
@@ -95,8 +95,19 @@ public:
 
     // --- open-file, colour and print dialogs --------------------------------------
     // Answers of the open-file and colour dialogs, used in order; nullopt plays Cancel, and so
-    // does an empty queue.
+    // does an empty queue. As the desktop's dialog does, an open-file answer whose file name
+    // has no '.' comes back with the default suffix added.
     void queueOpenFile(std::optional<std::string> path) { m_openFiles.push_back(std::move(path)); }
+    // Every open-file dialog asked for, in order, with what it was opened on.
+    struct FileChooser {
+        std::string filter;
+        std::string defaultSuffix;
+        std::string startFolder;
+        bool mustExist = true;
+        QObject* owner = nullptr;
+        std::optional<std::string> answer;
+    };
+    const std::vector<FileChooser>& fileChoosers() const { return m_fileChoosers; }
     void queueColour(std::optional<unsigned> colour) { m_colours.push_back(colour); }
     std::size_t pendingDialogAnswers() const { return m_openFiles.size() + m_colours.size(); }
     // The print dialog is accepted with a printer writing a PDF to this path; empty = Cancel.
@@ -132,6 +143,7 @@ public:
     void setXDrive(std::string dir) { m_xDrive = std::move(dir); }
     void setLoginName(std::string name) { m_loginName = std::move(name); }
     void setUserLocaleName(std::string name) { m_localeName = std::move(name); }
+    void setAutostartDir(std::string dir) { m_autostartDir = std::move(dir); }
 
     // --- registry (in memory) ---------------------------------------------------------
     void setRegistryKey(bool exists) { m_registryKey = exists; }
@@ -157,7 +169,8 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
     std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
-                                              const std::string& defaultSuffix) override;
+                                              const std::string& defaultSuffix, const std::string& startFolder = {},
+                                              bool mustExist = true) override;
     std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) override;
     std::unique_ptr<QPrinter> choosePrinter(QObject* owner) override;
     int setTimer(int periodMs, std::function<void()> proc) override;
@@ -179,6 +192,7 @@ public:
     std::string xDrive() const override { return m_xDrive; }
     std::string loginName() const override { return m_loginName; }
     std::string userLocaleName() const override { return m_localeName; }
+    std::string autostartDir() const override { return m_autostartDir; }
     std::optional<std::string> registryRead(const std::string& value) const override;
     bool registryWrite(const std::string& value, const std::string& data) override;
     bool registryKeyExists() const override { return m_registryKey; }
@@ -218,6 +232,7 @@ private:
     std::deque<int> m_answers;
     std::deque<std::optional<std::string>> m_openFiles;
     std::deque<std::optional<unsigned>> m_colours;
+    std::vector<FileChooser> m_fileChoosers;
     std::vector<Message> m_messages;
 
     bool m_trayShown = false;
@@ -241,6 +256,7 @@ private:
     std::string m_xDrive = "/mnt/x";
     std::string m_loginName = "user";
     std::string m_localeName = "fr_FR";
+    std::string m_autostartDir = "/tmp/sablo-fake/config/autostart";
 
     bool m_registryKey = false;
     std::map<std::string, std::string, CaseLess> m_registry;

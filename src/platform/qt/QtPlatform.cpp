@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpacerItem>
 #include <QStandardPaths>
 #include <QStyleHints>
@@ -96,6 +98,36 @@ std::int64_t QtPlatform::nowMs() const
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+namespace {
+
+// A message box centred over its owner's window, as Qt places it, but from the owner's own
+// geometry: just after a window manager (openbox) framed a window, what Qt knows of that
+// window's frame and global position may be wrong for a while (a 1x1 frame, a position of
+// (0,0)), and the box went towards the screen's top-left corner instead.
+class OwnedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);   // sizes the box and places it
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (event->spontaneous() || !owner || !owner->isVisible())
+            return;
+        QRect frame(pos(), frameGeometry().size());
+        frame.moveCenter(owner->geometry().center());
+        if (const QScreen* screen = owner->screen()) {
+            const QRect room = screen->availableGeometry();
+            frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+            frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+        }
+        move(frame.topLeft());
+    }
+};
+
+}   // namespace
+
 int QtPlatform::messageBox(const std::string& text, const std::string& caption, unsigned style,
                            QObject* owner)
 {
@@ -115,7 +147,7 @@ int QtPlatform::messageBox(const std::string& text, const std::string& caption, 
         set = QMessageBox::Yes | QMessageBox::No;
 
     QWidget* parent = qobject_cast<QWidget*>(owner);
-    QMessageBox box(icon, QString::fromUtf8(caption), QString::fromUtf8(text), set, parent);
+    OwnedMessageBox box(icon, QString::fromUtf8(caption), QString::fromUtf8(text), set, parent);
     // The buttons of a dialog only, and the width the window manager needs to show the caption.
     box.setWindowFlags(DialogWindowFlags(true, true));
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
@@ -448,13 +480,28 @@ void QtPlatform::beep()
 
 // --- places and names ------------------------------------------------------------------------
 
-std::string QtPlatform::windowsDir() const
+namespace {
+
+// $XDG_CONFIG_HOME (default ~/.config) without its trailing slashes; empty for "/".
+std::string configHome()
 {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     // Relative values are invalid by the XDG rules and ignored.
     std::string base = (xdg && *xdg == '/') ? std::string(xdg) : homeDir() + "/.config";
     base = withoutTrailingSlashes(base);
-    return (base == "/" ? std::string() : base) + "/sablo";
+    return base == "/" ? std::string() : base;
+}
+
+}   // namespace
+
+std::string QtPlatform::windowsDir() const
+{
+    return configHome() + "/sablo";
+}
+
+std::string QtPlatform::autostartDir() const
+{
+    return configHome() + "/autostart";
 }
 
 std::string QtPlatform::userDataDir() const

@@ -46,7 +46,8 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned style,
                    QObject* owner = nullptr) override;
     std::optional<std::string> chooseOpenFile(QObject* owner, const std::string& filter,
-                                              const std::string& defaultSuffix) override;
+                                              const std::string& defaultSuffix, const std::string& startFolder = {},
+                                              bool mustExist = true) override;
     std::optional<unsigned> chooseColour(QObject* owner, unsigned colour) override;
     std::unique_ptr<QPrinter> choosePrinter(QObject* owner) override;
     int setTimer(int periodMs, std::function<void()> proc) override;
@@ -68,6 +69,7 @@ public:
     std::string xDrive() const override;
     std::string loginName() const override;
     std::string userLocaleName() const override;
+    std::string autostartDir() const override;
     std::optional<std::string> registryRead(const std::string& value) const override;
     bool registryWrite(const std::string& value, const std::string& data) override;
     bool registryKeyExists() const override;

@@ -10,12 +10,16 @@
 #include <QWidget>
 
 std::optional<std::string> QtPlatform::chooseOpenFile(QObject* owner, const std::string& filter,
-                                                      const std::string& defaultSuffix)
+                                                      const std::string& defaultSuffix, const std::string& startFolder,
+                                                      bool mustExist)
 {
     QFileDialog dialog(qobject_cast<QWidget*>(owner));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(QString::fromStdString(filter));
     dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+    if (!startFolder.empty())
+        dialog.setDirectory(QString::fromStdString(startFolder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().front().toStdString();

@@ -1,8 +1,10 @@
 #include "platform/qt/RegistryFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,7 +164,10 @@ bool RegistryFile::save(const Values& values) const
     // A new key is for this user only; an existing one keeps its permissions.
     AtomicWriteOptions options;
     options.newFileMode = 0600;
-    return WriteFileAtomically(m_path, content, options).ok();
+    const FileWriteResult written = WriteFileAtomically(m_path, content, options);
+    if (!written.ok())
+        NoteSettingsWriteFailure(m_path, written);
+    return written.ok();
 }
 
 std::optional<std::string> RegistryFile::read(const std::string& name) const
@@ -179,8 +184,15 @@ std::optional<std::string> RegistryFile::read(const std::string& name) const
 bool RegistryFile::write(const std::string& name, const std::string& data)
 {
     Values values;
-    if (!exists() || !load(values))
+    if (!exists() || !load(values)) {
+        // No key (the first start could not make it) or a file that cannot be read.
+        FileWriteResult missing;
+        missing.status = FileWriteResult::CannotOpen;
+        missing.error = exists() ? EACCES : ENOENT;
+        missing.detail = "cannot open " + m_path;
+        NoteSettingsWriteFailure(m_path, missing);
         return false;
+    }
     bool replaced = false;
     for (auto& [n, d] : values) {
         if (sameName(n, name)) {
