@@ -162,7 +162,7 @@ std::string AgendaSync::lastOutcomeText() const
     std::tm f{};
     const std::time_t t = m_lastTime;
     localtime_r(&t, &f);
-    char when[32];
+    char when[64];
     std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d", f.tm_mday, f.tm_mon + 1, f.tm_year + 1900,
                   f.tm_hour, f.tm_min);
     std::string text = std::string(when) + " : " + OutcomeReason(*m_last);

@@ -1,6 +1,7 @@
-// The "Agenda" page of the properties: each control driven where it is drawn, in French
-// and English, and checked by its effect (the settings written, the password given to the
-// desktop's keyring and never to Sablo.ini, the refusals, a sync with a real Radicale).
+// The "Agenda" page of the properties with a real calendar server, in French and English:
+// "Synchroniser maintenant" and the outcome it shows, and the password kept by the desktop's
+// own keyring. (Each control's effect with the keyring's stand-in is in the property
+// sheet's table, PropertySheetTest.cpp.)
 
 #include "core/Globals.h"
 #include "gui/properties/CAgenda.h"
@@ -22,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,6 +35,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -69,7 +74,13 @@ protected:
         auto* edit = s.agenda()->control<QLineEdit>(id);
         ClickWhereDrawn(edit);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(edit, text);
+        // A letter beyond ASCII comes as the keyboard gives it: a key event with its text.
+        for (const QChar c : text) {
+            if (c.unicode() < 128)
+                QTest::keyClick(edit, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     std::string StoredText(SettingId id) const
     {
@@ -87,87 +98,6 @@ protected:
     FakeSecretStore secrets;
     std::unique_ptr<AgendaSync> agenda;
 };
-
-struct Row {
-    const char* control;
-    std::function<void(CMyPropertySheet&)> act;
-    std::function<void(CMyPropertySheet&)> effect;
-};
-
-TEST_P(AgendaPageTest, EveryControlByItsEffect)
-{
-    const auto ok = [](CMyPropertySheet& s) { ClickWhereDrawn(s.okButton()); };
-    const std::vector<Row> rows = {
-        {"address, user and minutes, then OK",
-         [&](CMyPropertySheet& s) {
-             Type(s, CAgenda::IDC_ADDRESS, QStringLiteral("https://dav.exemple.fr/marie/"));
-             Type(s, CAgenda::IDC_USER, QStringLiteral("marie"));
-             Type(s, CAgenda::IDC_MINUTES, QStringLiteral("30"));
-             EXPECT_TRUE(s.applyButton()->isEnabled());
-             ok(s);
-         },
-         [&](CMyPropertySheet& s) {
-             EXPECT_FALSE(s.isVisible());
-             EXPECT_EQ(StoredText(SettingId::AgendaAdresse), "https://dav.exemple.fr/marie/");
-             EXPECT_EQ(StoredText(SettingId::AgendaUtilisateur), "marie");
-             EXPECT_EQ(StoredText(SettingId::AgendaMinutes), "30");
-             EXPECT_EQ(agendaAddress, "https://dav.exemple.fr/marie/");
-             EXPECT_EQ(agendaMinutes, 30);
-             EXPECT_EQ(secrets.stores, 0) << "no password typed";
-         }},
-        {"the password, then Apply",
-         [&](CMyPropertySheet& s) {
-             Type(s, CAgenda::IDC_ADDRESS, QStringLiteral("https://dav.exemple.fr/"));
-             Type(s, CAgenda::IDC_USER, QStringLiteral("marie"));
-             Type(s, CAgenda::IDC_PASSWORD, QStringLiteral("mot-de-passe-42"));
-             EXPECT_EQ(s.agenda()->control<QLineEdit>(CAgenda::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
-             ClickWhereDrawn(s.applyButton());
-         },
-         [&](CMyPropertySheet& s) {
-             EXPECT_TRUE(s.isVisible());
-             QTest::qWait(20);
-             const auto key = std::make_pair(SecretServerName("https://dav.exemple.fr/"), std::string("marie"));
-             EXPECT_EQ(secrets.passwords[key], "mot-de-passe-42");
-             EXPECT_FALSE(Ini().contains("mot-de-passe-42"));
-             EXPECT_EQ(StoredText(SettingId::AgendaUtilisateur), "marie");
-         }},
-        {"plain http to another machine is refused",
-         [&](CMyPropertySheet& s) {
-             Type(s, CAgenda::IDC_ADDRESS, QStringLiteral("http://dav.exemple.fr/"));
-             ok(s);
-         },
-         [&](CMyPropertySheet& s) {
-             EXPECT_TRUE(s.isVisible());
-             ASSERT_EQ(platform.messages().size(), 1u);
-             EXPECT_NE(platform.messages()[0].text.find("https://"), std::string::npos) << platform.messages()[0].text;
-             EXPECT_EQ(StoredText(SettingId::AgendaAdresse), "<missing>");
-             EXPECT_TRUE(s.agenda()->control<QLineEdit>(CAgenda::IDC_ADDRESS)->hasFocus());
-         }},
-        {"minutes out of range are refused",
-         [&](CMyPropertySheet& s) {
-             Type(s, CAgenda::IDC_MINUTES, QStringLiteral("5000"));
-             ok(s);
-         },
-         [&](CMyPropertySheet& s) {
-             EXPECT_TRUE(s.isVisible());
-             ASSERT_EQ(platform.messages().size(), 1u);
-             EXPECT_EQ(platform.messages()[0].text, FormatString(61714, "0", "1440"));
-             EXPECT_EQ(StoredText(SettingId::AgendaMinutes), "<missing>");
-         }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.control);
-        ResetSettings(!english);
-        QFile::remove(dir.path() + "/Sablo.ini");
-        ClearProfileCache();
-        platform.forgetMessages();
-        secrets.passwords.clear();
-        secrets.stores = 0;
-        auto sheet = OpenOnAgenda();
-        row.act(*sheet);
-        row.effect(*sheet);
-    }
-}
 
 // "Synchroniser maintenant" syncs with a real server, on the network, while the sheet
 // stays usable; the outcome shows on the page.
@@ -193,7 +123,7 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     auto* button = sheet->agenda()->control<QPushButton>(CAgenda::IDC_SYNC_NOW);
     ClickWhereDrawn(button);
     EXPECT_FALSE(button->isEnabled()) << "while it syncs";
-    QTRY_VERIFY_WITH_TIMEOUT(agenda->lastOutcome().has_value(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return agenda->lastOutcome().has_value(); }, 30000));
     EXPECT_TRUE(agenda->lastOutcome()->ok()) << SyncOutcomeText(*agenda->lastOutcome());
     EXPECT_EQ(server.items(QStringLiteral("marie")), QStringList{QStringLiteral("270314090000.ics")});
     EXPECT_TRUE(button->isEnabled());
@@ -206,15 +136,15 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     // A wrong password is told once, with the reason, and once when it works again.
     agenda->settingsChanged(std::string("wrong"));
     agenda->syncNow();
-    QTRY_VERIFY_WITH_TIMEOUT(!agenda->running() && !agenda->lastOutcome()->ok(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agenda->running() && !agenda->lastOutcome()->ok(); }, 30000));
     platform.advanceMs(100);
     agenda->settingsChanged(std::string("wrong"));
     agenda->syncNow();
-    QTRY_VERIFY_WITH_TIMEOUT(!agenda->running(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agenda->running(); }, 30000));
     platform.advanceMs(100);
     agenda->settingsChanged(std::string("pw"));
     agenda->syncNow();
-    QTRY_VERIFY_WITH_TIMEOUT(!agenda->running() && agenda->lastOutcome()->ok(), 30000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agenda->running() && agenda->lastOutcome()->ok(); }, 30000));
     platform.advanceMs(100);
     ASSERT_EQ(platform.messages().size(), 2u);
     EXPECT_NE(platform.messages()[0].text.find(english ? "password was refused" : "mot de passe refusé"),
@@ -222,6 +152,97 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
         << platform.messages()[0].text;
     EXPECT_NE(platform.messages()[1].text.find(english ? "works again" : "fonctionne de nouveau"), std::string::npos);
 }
+
+// The desktop's own keyring: gnome-keyring on a private session bus, set up by
+// tests/sync/with-keyring.sh (its own CTest entry; this one is left out of the plain run).
+class AgendaPageKeyringTest : public AgendaPageTest {
+protected:
+    void SetUp() override
+    {
+        AgendaPageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (!qEnvironmentVariableIsSet("SABLO_TEST_KEYRING"))
+            GTEST_SKIP() << "needs the private keyring of tests/sync/with-keyring.sh";
+        if (!RadicaleServer::available())
+            GTEST_SKIP() << "radicale is not installed";
+        desktop = DesktopSecretStore();
+        agenda.reset();
+        agenda = std::make_unique<AgendaSync>(platform, notes, [this] { return dataPath; }, *desktop);
+    }
+    std::optional<std::string> Kept(const QString& url, const std::string& user)
+    {
+        std::optional<std::string> kept;
+        QEventLoop loop;
+        desktop->lookup(url.toStdString(), user, [&](std::optional<std::string> password, std::string error) {
+            EXPECT_EQ(error, "");
+            kept = std::move(password);
+            loop.quit();
+        });
+        loop.exec();
+        return kept;
+    }
+    // sablo-notes sync as a user runs it: no password in its environment.
+    std::pair<int, QString> SabloNotesSync(const QString& url)
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("SABLO_DAV_PASSWORD"));
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(SABLO_BIN_DIR "/sablo-notes"),
+                   {QStringLiteral("sync"), QString::fromStdString(dataPath), QStringLiteral("--url"), url,
+                    QStringLiteral("--user"), QStringLiteral("marie")});
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+    }
+
+    std::unique_ptr<SecretStore> desktop;
+};
+
+TEST_P(AgendaPageKeyringTest, ThePasswordTypedIsKeptThereAndServesSabloNotes)
+{
+    RadicaleServer server;
+    ASSERT_TRUE(server.start(dir.path() + "/radicale", QStringLiteral("marie"), QStringLiteral("clé-du-bureau-9")));
+    NotesMap file;
+    CAlarm note;
+    note.m_key = "270314090000";
+    note.m_text = "Appeler le garage";
+    note.m_alarm = DateTime(46460.375);
+    file[note.m_key] = note;
+    ASSERT_TRUE(WriteNotesFile(file, dataPath, OpenMode::CreateIfMissing).ok());
+
+    auto sheet = OpenOnAgenda();
+    Type(*sheet, CAgenda::IDC_ADDRESS, server.url());
+    Type(*sheet, CAgenda::IDC_USER, QStringLiteral("marie"));
+    Type(*sheet, CAgenda::IDC_PASSWORD, QStringLiteral("clé-du-bureau-9"));
+    ClickWhereDrawn(sheet->okButton());
+    EXPECT_FALSE(sheet->isVisible());
+    (void)QTest::qWaitFor([&] { return Kept(server.url(), "marie").has_value(); }, 10000);
+    EXPECT_EQ(Kept(server.url(), "marie"), std::optional<std::string>("clé-du-bureau-9"));
+    EXPECT_FALSE(Ini().contains("bureau-9")) << "never in Sablo.ini";
+    EXPECT_TRUE(platform.messages().empty());
+
+    auto [status, error] = SabloNotesSync(server.url());
+    EXPECT_EQ(status, 0) << error.toStdString();
+    EXPECT_EQ(server.items(QStringLiteral("marie")), QStringList{QStringLiteral("270314090000.ics")});
+
+    // The page shows the kept password again; emptied and confirmed, it is taken away.
+    sheet = OpenOnAgenda();
+    auto* password = sheet->agenda()->control<QLineEdit>(CAgenda::IDC_PASSWORD);
+    (void)QTest::qWaitFor([&] { return password->text() == QStringLiteral("clé-du-bureau-9"); }, 5000);
+    EXPECT_EQ(password->text(), QStringLiteral("clé-du-bureau-9"));
+    ClickWhereDrawn(password);
+    QTest::keyClick(password, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(password, Qt::Key_Delete);
+    ClickWhereDrawn(sheet->okButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Kept(server.url(), "marie"); }, 10000));
+    std::tie(status, error) = SabloNotesSync(server.url());
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(error.contains(QStringLiteral("authentication"))) << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AgendaPageKeyringTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "English" : "French"; });
 
 INSTANTIATE_TEST_SUITE_P(Languages, AgendaPageTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "English" : "French"; });
