@@ -14,7 +14,7 @@ pkgs=(
   dpkg-dev file desktop-file-utils appstream groff-base lintian devscripts
   dbus libglib2.0-bin haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   python3-icalendar python3-dateutil
-  radicale python3-caldav gnome-keyring
+  radicale python3-caldav gnome-keyring openssl
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -27,6 +27,15 @@ def radicale_available():
         return False
 
 
+def self_signed_certificate(folder):
+    """A certificate for localhost and 127.0.0.1 that no authority signed: (certificate, key)."""
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                    "-days", "2", "-subj", "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"],
+                   check=True, capture_output=True)
+    return cert, key
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -38,10 +47,11 @@ class Radicale:
     users: name -> password (default: USERS, all with PASSWORD). The C++ tests start
     theirs through this too: `sablo_sync_lib.py serve FOLDER USER:PASSWORD...`."""
 
-    def __init__(self, folder, users=None):
+    def __init__(self, folder, users=None, tls=None):
+        """tls: (certificate file, key file) to answer https://localhost:PORT/ only."""
         self.folder = folder
         self.port = free_port()
-        self.url = "http://127.0.0.1:%d/" % self.port
+        self.url = ("https://localhost:%d/" if tls else "http://127.0.0.1:%d/") % self.port
         if users is None:
             users = {u: PASSWORD for u in USERS}
         os.makedirs(os.path.join(folder, "collections"), exist_ok=True)
@@ -49,7 +59,11 @@ class Radicale:
             for name, password in users.items():
                 f.write("%s:%s\n" % (name, password))
         with open(os.path.join(folder, "config"), "w") as f:
-            f.write("[server]\nhosts = 127.0.0.1:%d\n"
+            if tls:
+                f.write("[server]\nssl = True\ncertificate = %s\nkey = %s\n" % tls)
+            else:
+                f.write("[server]\n")
+            f.write("hosts = 127.0.0.1:%d\n"
                     "[auth]\ntype = htpasswd\nhtpasswd_filename = %s\nhtpasswd_encryption = plain\ndelay = 0\n"
                     "[rights]\ntype = owner_only\n"
                     "[storage]\nfilesystem_folder = %s\n"

@@ -64,8 +64,8 @@ class SyncTest(unittest.TestCase):
             SERVER.start()
         shutil.rmtree(self.dir, ignore_errors=True)
 
-    def sync(self, data, expect=0, **kw):
-        r = self.tool.sync(data, SERVER.url, self.user, **kw)
+    def sync(self, data, expect=0, url=None, **kw):
+        r = self.tool.sync(data, url or SERVER.url, self.user, **kw)
         self.assertEqual(r.returncode, expect, "sync %s: %s %s" % (data, r.stdout, r.stderr))
         return r
 
@@ -80,7 +80,8 @@ class SyncTest(unittest.TestCase):
                           "--type", "3")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.sync(self.a)
-        self.sync(self.b)
+        # The second machine is given the calendar's own address, as a phone shows it.
+        self.sync(self.b, url=str(self.phone().calendar().url))
         self.assertEqual(lib.read_records(self.a), lib.read_records(self.b))
         self.assertEqual(self.phone().summaries(), ["Appeler le garage"])
         quiet = self.sync(self.a)
@@ -250,6 +251,24 @@ class SyncTest(unittest.TestCase):
         self.assertEqual(self.phone().summaries(), ["x"])
         self.assertEqual(self.tool.run("sync", os.path.join(self.dir, "missing.dat")).returncode, 2)
         self.assertEqual(self.tool.run("sync", self.a, "--url").returncode, 2)
+
+    def test_a_certificate_no_authority_signed_is_refused(self):
+        self.assertEqual(self.tool.run("add", self.a, "--text", "Par TLS").returncode, 0)
+        before = read(self.a)
+        folder = os.path.join(self.dir, "tls")
+        os.makedirs(folder)
+        cert, key = lib.self_signed_certificate(folder)
+        server = lib.Radicale(os.path.join(folder, "server"), tls=(cert, key))
+        server.start()
+        try:
+            r = self.tool.run("sync", self.a, "--url", server.url, "--user", self.user)
+            self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+            self.assertIn("unreachable", r.stderr)
+            self.assertIn("certificate", r.stderr.lower())
+            self.assertEqual(read(self.a), before)
+            self.assertEqual(server.items(self.user), [])
+        finally:
+            server.stop()
 
     def test_rules_sablo_cannot_say_stay_on_the_server(self):
         self.sync(self.a)
