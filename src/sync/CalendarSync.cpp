@@ -654,6 +654,8 @@ Task<SyncOutcome> CalendarSync::run()
     if (auto failed = apply(plan))
         co_return finish(*failed);
 
+    if (m_setup.beforeSending)
+        m_setup.beforeSending();
     // Send what changed here; conflicts met on the way add notes, sent in the next round.
     for (int round = 0; round < 4; ++round) {
         struct Sending {

@@ -49,6 +49,9 @@ struct SyncSetup {
     bool useSyncCollection = true; // false: ETags only, as with a server without the report
     int inFlight = 4;           // requests under way at once
     int timeoutMs = 60000;
+    // Tests: called once the changes from there are applied, before anything is sent (what
+    // another client may do at that moment).
+    std::function<void()> beforeSending;
 };
 
 struct SyncOutcome {

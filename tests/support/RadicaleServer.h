@@ -22,11 +22,17 @@ public:
     // Starts it with one user; false when it did not answer within 30 s.
     bool start(const QString& folder, const QString& user, const QString& password)
     {
+        return start(folder, {user + QLatin1Char(':') + password});
+    }
+    // accounts: "user:password" each.
+    bool start(const QString& folder, const QStringList& accounts)
+    {
         m_folder = folder;
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start(QStringLiteral("/usr/bin/python3"),
-                        {QStringLiteral(SABLO_SOURCE_DIR "/tests/sync/sablo_sync_lib.py"), QStringLiteral("serve"),
-                         folder, user + QLatin1Char(':') + password});
+                        QStringList{QStringLiteral(SABLO_SOURCE_DIR "/tests/sync/sablo_sync_lib.py"),
+                                    QStringLiteral("serve"), folder} +
+                            accounts);
         QByteArray line;
         while (!line.endsWith('\n') && m_process.waitForReadyRead(30000))
             line += m_process.readLine();
@@ -61,6 +67,13 @@ public:
     {
         return QDir(m_folder + QStringLiteral("/collections/collection-root/") + user + QLatin1Char('/') + calendar)
             .entryList({QStringLiteral("*.ics")}, QDir::Files);
+    }
+
+    // Where the server keeps one of them (another client's change can be written there).
+    QString itemFile(const QString& user, const QString& item, const QString& calendar = QStringLiteral("sablo")) const
+    {
+        return m_folder + QStringLiteral("/collections/collection-root/") + user + QLatin1Char('/') + calendar +
+            QLatin1Char('/') + item;
     }
 
 private:

@@ -3,6 +3,7 @@
 // (The report's path and sablo-notes are driven by tests/sync/test_sync.py.)
 
 #include "ical/LocalZone.h"
+#include "ical/NoteEvent.h"
 #include "notes/NotesFile.h"
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
@@ -15,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <functional>
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
 
@@ -46,8 +50,9 @@ protected:
             return;
         folder = new TempFolder;
         server = new RadicaleServer;
+        // One user per test: each starts from an empty calendar.
         started = server->start(QString::fromStdString((folder->path() / "radicale").string()),
-                                QStringLiteral("anne"), QStringLiteral("pw"));
+                                {QStringLiteral("anne:pw"), QStringLiteral("bruno:pw")});
     }
     static void TearDownTestSuite()
     {
@@ -62,15 +67,17 @@ protected:
             GTEST_SKIP() << "radicale is not installed";
         ASSERT_TRUE(started) << "radicale did not start";
     }
-    static SyncOutcome Sync(const std::string& data, NotesMap& map)
+    static SyncOutcome Sync(const std::string& data, NotesMap& map, std::function<void()> beforeSending = {},
+                            const std::string& user = "anne")
     {
         SyncSetup setup;
         setup.dataPath = data;
         setup.url = server->url().toStdString();
-        setup.user = "anne";
+        setup.user = user;
         setup.password = "pw";
         setup.events.tzid = LocalTimeZoneName();
         setup.useSyncCollection = false;
+        setup.beforeSending = std::move(beforeSending);
         return RunCalendarSync(setup, map);
     }
 
@@ -138,6 +145,73 @@ TEST_F(CalendarSyncTest, ByETagsAddsEditsAndDeletesBothWays)
     ASSERT_TRUE(LoadNotesFile(a, again).ok());
     EXPECT_EQ(again.size(), 1u);
     EXPECT_EQ(server->items(QStringLiteral("anne")), QStringList{QStringLiteral("270101093000.ics")});
+}
+
+// Another client changes a note there after the listing, before the change here is sent:
+// the server refuses the If-Match (412), its version wins in the note, and the text here is
+// kept as a new note that says so; both reach the server, once.
+TEST_F(CalendarSyncTest, ANoteThereBeforeItsPutIsComparedNotOverwritten)
+{
+    const std::string a = (dir.path() / "a.dat").string();
+    const std::string key = "270301100000";
+    NotesMap ma;
+    ma[key] = Note(key, "R\xC3\xA9union \xC3\xA0 10 h");
+    ASSERT_TRUE(WriteNotesFile(ma, a, OpenMode::CreateIfMissing).ok());
+    ASSERT_TRUE(LoadNotesFileTracked(a, ma).ok());
+    ASSERT_TRUE(Sync(a, ma, {}, "bruno").ok());
+
+    NoteChange edit;
+    edit.note = Note(key, "R\xC3\xA9union \xC3\xA0 9 h (ici)");
+    ASSERT_TRUE(ChangeNotesFile(ma, a, edit).ok());
+    bool changedThere = false;
+    const SyncOutcome o = Sync(a, ma, [&] {
+        EventOptions events;
+        events.tzid = LocalTimeZoneName();
+        events.now = std::time(nullptr);
+        QFile item(server->itemFile(QStringLiteral("bruno"), QString::fromStdString(key + ".ics")));
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        item.write(QByteArray::fromStdString(
+            NoteEventResource(Note(key, "R\xC3\xA9union \xC3\xA0 11 h (l\xC3\xA0-bas)"), events)));
+        changedThere = true;
+    }, "bruno");
+    ASSERT_TRUE(changedThere);
+    ASSERT_TRUE(o.ok()) << SyncOutcomeText(o);
+    EXPECT_EQ(o.conflicts, 1);
+
+    NotesMap onDisk;
+    ASSERT_TRUE(LoadNotesFile(a, onDisk).ok());
+    ASSERT_EQ(onDisk.size(), 2u);
+    EXPECT_EQ(onDisk.find(key)->m_text, "R\xC3\xA9union \xC3\xA0 11 h (l\xC3\xA0-bas)");
+    for (const auto& [k, note] : onDisk)
+        if (k != key) {
+            EXPECT_EQ(note.m_text.rfind(ConflictNoteHeading(false), 0), 0u) << note.m_text;
+            EXPECT_NE(note.m_text.find("R\xC3\xA9union \xC3\xA0 9 h (ici)"), std::string::npos) << note.m_text;
+        }
+    EXPECT_EQ(server->items(QStringLiteral("bruno")).size(), 2);
+    const SyncOutcome quiet = Sync(a, ma, {}, "bruno");
+    ASSERT_TRUE(quiet.ok());
+    EXPECT_EQ(quiet.sent + quiet.received + quiet.conflicts, 0);
+
+    // A new note here that is already there, as after a sync cut off between its PUT and
+    // the journal: If-None-Match meets 412, the two are compared, nothing is doubled.
+    NoteChange add;
+    add.note = Note("270302100000", "Nouvelle");
+    ASSERT_TRUE(ChangeNotesFile(ma, a, add).ok());
+    const SyncOutcome resumed = Sync(a, ma, [&] {
+        EventOptions events;
+        events.tzid = LocalTimeZoneName();
+        events.now = std::time(nullptr);
+        QFile item(server->itemFile(QStringLiteral("bruno"), QStringLiteral("270302100000.ics")));
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+        item.write(QByteArray::fromStdString(NoteEventResource(add.note, events)));
+    }, "bruno");
+    ASSERT_TRUE(resumed.ok()) << SyncOutcomeText(resumed);
+    EXPECT_EQ(resumed.sent + resumed.received + resumed.conflicts, 0);
+    onDisk = NotesMap();
+    ASSERT_TRUE(LoadNotesFile(a, onDisk).ok());
+    EXPECT_EQ(onDisk.size(), 3u);
+    EXPECT_EQ(server->items(QStringLiteral("bruno")).size(), 3);
+    EXPECT_EQ(Sync(a, ma, {}, "bruno").requests, 1) << "all known now";
 }
 
 } // namespace
