@@ -165,7 +165,7 @@ std::string AgendaSync::lastOutcomeText() const
     char when[64];
     std::snprintf(when, sizeof when, "%02d/%02d/%04d %02d:%02d", f.tm_mday, f.tm_mon + 1, f.tm_year + 1900,
                   f.tm_hour, f.tm_min);
-    std::string text = std::string(when) + " : " + OutcomeReason(*m_last);
+    std::string text = std::string(when) + (IsEnglishResources() ? ": " : " : ") + OutcomeReason(*m_last);
     if (m_last->ok()) {
         if (m_last->received || m_last->sent || m_last->deletedHere || m_last->deletedThere)
             text += IsEnglishResources()
@@ -177,8 +177,6 @@ std::string AgendaSync::lastOutcomeText() const
             text += IsEnglishResources() ? ", " + std::to_string(m_last->conflicts) + " conflicts kept as new notes"
                                          : ", " + std::to_string(m_last->conflicts) +
                     " conflit(s) gardé(s) en nouvelles notes";
-    } else if (!m_last->detail.empty()) {
-        text += " (" + m_last->detail + ")";
     }
     return text;
 }

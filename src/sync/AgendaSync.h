@@ -46,7 +46,9 @@ public:
     // The last sync's time and outcome, for the page ("" when none yet).
     std::time_t lastTime() const { return m_lastTime; }
     std::optional<SyncOutcome> lastOutcome() const { return m_last; }
-    // The outcome as the page shows it, in the language of the resources.
+    // The outcome as the page shows it, in the language of the resources: the time, the
+    // reason and what went each way. The server's own words, when it failed, are in
+    // lastOutcome()->detail (the page shows them as the outcome's tip).
     std::string lastOutcomeText() const;
     // Called at the end of every sync (the page shows the outcome).
     void setFinishedHandler(std::function<void()> handler) { m_finished = std::move(handler); }

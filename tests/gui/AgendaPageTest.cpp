@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -127,8 +128,12 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     EXPECT_TRUE(agenda->lastOutcome()->ok()) << SyncOutcomeText(*agenda->lastOutcome());
     EXPECT_EQ(server.items(QStringLiteral("marie")), QStringList{QStringLiteral("270314090000.ics")});
     EXPECT_TRUE(button->isEnabled());
-    const QString shown = sheet->agenda()->control<QLabel>(CAgenda::IDC_LAST)->text();
-    EXPECT_TRUE(shown.contains(english ? QStringLiteral("in sync") : QStringLiteral("synchronisé"))) << shown.toStdString();
+    auto* last = sheet->agenda()->control<QLabel>(CAgenda::IDC_LAST);
+    const QRegularExpression inSync(english ? QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d: in sync \\(0 in, 1 out\\)$")
+                                            : QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d : synchronisé "
+                                                             "\\(0 reçues, 1 envoyées\\)$"));
+    EXPECT_TRUE(inSync.match(last->text()).hasMatch()) << last->text().toStdString();
+    EXPECT_TRUE(last->toolTip().isEmpty());
     EXPECT_EQ(notes.size(), 1u);
     EXPECT_EQ(StoredText(SettingId::AgendaAdresse), server.url().toStdString());
     EXPECT_TRUE(platform.messages().empty());
@@ -137,6 +142,12 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     agenda->settingsChanged(std::string("wrong"));
     agenda->syncNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !agenda->running() && !agenda->lastOutcome()->ok(); }, 30000));
+    // The page gives the reason; the server's own words, which may be long, are its tip.
+    EXPECT_TRUE(last->text().endsWith(english ? QStringLiteral("the user name or password was refused")
+                                              : QStringLiteral("nom d'utilisateur ou mot de passe refusé")))
+        << last->text().toStdString();
+    EXPECT_TRUE(last->toolTip().contains(QStringLiteral("refused the user name or the password")))
+        << last->toolTip().toStdString();
     platform.advanceMs(100);
     agenda->settingsChanged(std::string("wrong"));
     agenda->syncNow();

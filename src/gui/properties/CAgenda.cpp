@@ -81,6 +81,9 @@ void CAgenda::ShowLast()
         return;
     AgendaSync* sync = AgendaSync::Current();
     m_last->setText(QString::fromStdString(sync ? sync->lastOutcomeText() : std::string()));
+    // The server's words may be long (an address, a certificate): a tip, not a cut line.
+    const auto last = sync ? sync->lastOutcome() : std::nullopt;
+    m_last->setToolTip(last && !last->ok() ? QString::fromStdString(last->detail) : QString());
 }
 
 bool CAgenda::OnKillActive()
