@@ -164,6 +164,42 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     EXPECT_NE(platform.messages()[1].text.find(english ? "works again" : "fonctionne de nouveau"), std::string::npos);
 }
 
+// A desktop without a Secret Service: the real store cannot keep the password, the page
+// says so, and this run of the program syncs with the password typed all the same.
+TEST_P(AgendaPageTest, WithoutASecretServiceThePasswordTypedIsToldNotKeptAndStillUsed)
+{
+    if (!RadicaleServer::available())
+        GTEST_SKIP() << "radicale is not installed";
+    // A session bus that is not there (and no autolaunch of one).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", (QStringLiteral("unix:path=") + dir.path() + "/no-bus").toUtf8());
+    std::unique_ptr<SecretStore> desktop = DesktopSecretStore();
+    agenda.reset();
+    agenda = std::make_unique<AgendaSync>(platform, notes, [this] { return dataPath; }, *desktop);
+    RadicaleServer server;
+    ASSERT_TRUE(server.start(dir.path() + "/radicale", QStringLiteral("marie"), QStringLiteral("pw")));
+    ASSERT_TRUE(WriteNotesFile(NotesMap(), dataPath, OpenMode::CreateIfMissing).ok());
+
+    auto sheet = OpenOnAgenda();
+    Type(*sheet, CAgenda::IDC_ADDRESS, server.url());
+    Type(*sheet, CAgenda::IDC_USER, QStringLiteral("marie"));
+    Type(*sheet, CAgenda::IDC_PASSWORD, QStringLiteral("pw"));
+    ClickWhereDrawn(sheet->okButton());
+    EXPECT_FALSE(sheet->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages().empty(); }, 10000)) << "nothing told";
+    const std::string told = platform.messages()[0].text;
+    EXPECT_EQ(told.rfind(english ? "The password could not be kept in the desktop's keyring: "
+                                 : "Le mot de passe n'a pas pu être gardé dans le trousseau du bureau : ",
+                         0),
+              0u)
+        << told;
+    EXPECT_FALSE(Ini().contains("pw"));
+
+    agenda->syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !agenda->running() && agenda->lastOutcome(); }, 30000));
+    EXPECT_TRUE(agenda->lastOutcome()->ok()) << SyncOutcomeText(*agenda->lastOutcome());
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
 // The desktop's own keyring: gnome-keyring on a private session bus, set up by
 // tests/sync/with-keyring.sh (its own CTest entry; this one is left out of the plain run).
 class AgendaPageKeyringTest : public AgendaPageTest {
