@@ -410,6 +410,7 @@ Task<SyncOutcome> CalendarSync::run()
 {
     SyncOutcome out;
     const std::string& path = m_setup.dataPath;
+    m_setup.events.now = std::time(nullptr); // also the time of the outcome the journal keeps
     auto finish = [&](SyncOutcome o) {
         o.requests = m_client->requests();
         o.received += out.received;
@@ -639,11 +640,6 @@ Task<SyncOutcome> CalendarSync::run()
             if (!ok)
                 return SyncOutcome{SyncOutcome::LocalFile, m_journal->error()};
         }
-        int counted = 0;
-        for (size_t i = 0; i < p.changes.size(); ++i)
-            if (!result.keys.empty() && !result.keys[i].empty())
-                ++counted;
-        (void)counted;
         out.received += p.received;
         out.deletedHere += p.deletedHere;
         out.conflicts += p.conflicts;

@@ -36,6 +36,13 @@ def self_signed_certificate(folder):
     return cert, key
 
 
+def _end_with_parent():
+    """This process gets SIGTERM when the one that started it ends (kept across exec)."""
+    import ctypes
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -75,7 +82,7 @@ class Radicale:
 
     def start(self):
         with open(os.path.join(self.folder, "radicale.log"), "ab") as log:
-            self.process = subprocess.Popen(self.command, stdout=log, stderr=log)
+            self.process = subprocess.Popen(self.command, stdout=log, stderr=log, preexec_fn=_end_with_parent)
         deadline = time.time() + 30
         while time.time() < deadline:
             try:
@@ -112,19 +119,32 @@ class Radicale:
 
 # --- the data file --------------------------------------------------------------------------
 
-def _string(b):
-    n = len(b)
+def _length(n):
     if n < 255:
-        return bytes([n]) + b
+        return bytes([n])
     if n < 0xFFFE:
-        return b"\xff" + struct.pack("<H", n) + b
-    return b"\xff\xff\xff" + struct.pack("<I", n) + b
+        return b"\xff" + struct.pack("<H", n)
+    return b"\xff\xff\xff" + struct.pack("<I", n)
+
+
+def _string(b):
+    return _length(len(b)) + b
+
+
+def _text(text):
+    """A text as the program writes it: Windows-1252 when it can say every character, else
+    the wide form (0xFF, 0xFFFE, then the length in UTF-16 units and the UTF-16LE bytes)."""
+    try:
+        return _string(text.encode("cp1252"))
+    except UnicodeEncodeError:
+        wide = text.encode("utf-16-le")
+        return b"\xff\xfe\xff" + _length(len(wide) // 2) + wide
 
 
 def note_record(key, text, alarm=0.0, rect=(200, 150, 706, 597), type_=0, count=0, status=0):
-    """The bytes of one record as the data file holds them (the text in Windows-1252)."""
+    """The bytes of one record as the data file holds them."""
     k = key.encode("ascii")
-    return (_string(k) + _string(text.encode("cp1252")) + struct.pack("<id", status, alarm) + _string(k)
+    return (_string(k) + _text(text) + struct.pack("<id", status, alarm) + _string(k)
             + struct.pack("<4i", *rect) + struct.pack("<i", count * 100 + type_))
 
 
@@ -136,17 +156,25 @@ def write_notes(path, records):
         f.write(head + b"".join(records))
 
 
-def _read_string(data, i):
+def _read_length(data, i):
     n = data[i]
     i += 1
     if n == 0xFF:
         n = struct.unpack_from("<H", data, i)[0]
         i += 2
         if n == 0xFFFE:
-            raise ValueError("wide strings are not read here")
+            return None, i  # the wide form: a second length follows
         if n == 0xFFFF:
             n = struct.unpack_from("<I", data, i)[0]
             i += 4
+    return n, i
+
+
+def _read_string(data, i):
+    n, i = _read_length(data, i)
+    if n is None:
+        n, i = _read_length(data, i)
+        n *= 2
     return data[i:i + n], i + n
 
 
@@ -251,9 +279,12 @@ class Phone:
 # --- a server for the C++ tests ---------------------------------------------------------------
 
 def serve(folder, accounts):
-    """Writes the set-up, prints the address, then becomes the server (it ends when killed)."""
+    """Writes the set-up, prints the address, then becomes the server. It ends when killed,
+    or when the process that started it ends, however that ends (a test killed at its
+    timeout leaves no server behind)."""
     users = dict(a.split(":", 1) for a in accounts)
     server = Radicale(folder, users)
+    _end_with_parent()
     print(server.url, flush=True)
     os.execv(server.command[0], server.command)
 

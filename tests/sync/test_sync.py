@@ -20,8 +20,8 @@ SERVER = None
 _users = iter(lib.USERS)
 
 # A note of each type (0 to 12) with the fields that must survive the trip: counts, an
-# advance-warning block, a music block, no alarm, a text outside Windows-1252 is not
-# written by this helper (the C++ tests cover the wide form).
+# advance-warning block, a music block, no alarm, an empty text, a text outside Windows-1252
+# (stored in the wide form).
 ALARM = 46460.375  # 2027-03-14 09:00
 
 
@@ -38,6 +38,7 @@ def every_type_records():
                                     rect=(10 + t, 20, 500 + t, 400), type_=t, count=count))
     recs.append(lib.note_record("270120093000", "Sans alarme", 0.0))
     recs.append(lib.note_record("270121093000", "", ALARM + 30))
+    recs.append(lib.note_record("270122093000", "Fl\u00e8che \u2192 \u0142\u00f3d\u017a \U0001F600\r\nfin", ALARM + 31))
     return recs
 
 
@@ -93,13 +94,14 @@ class SyncTest(unittest.TestCase):
         self.sync(self.a)
         self.sync(self.b)
         a, b = lib.read_records(self.a), lib.read_records(self.b)
-        self.assertEqual(len(a), 15)
+        self.assertEqual(len(a), 16)
+        self.assertIn(b"\xff\xfe\xff", a["270122093000"])  # the wide form
         self.assertEqual(a, b)
         # A second round changes nothing on either side.
         self.sync(self.b)
         self.sync(self.a)
         self.assertEqual(lib.read_records(self.a), a)
-        self.assertEqual(len(SERVER.items(self.user)), 15)
+        self.assertEqual(len(SERVER.items(self.user)), 16)
 
     def test_phone_daily_event_with_alarm_becomes_daily_note(self):
         self.sync(self.a)  # makes the calendar

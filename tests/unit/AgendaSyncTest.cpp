@@ -154,6 +154,33 @@ TEST_F(AgendaSyncTest, AtStartAfterEachSaveOrDeleteAndEveryNMinutes)
     EXPECT_TRUE(platform.messages().empty()) << "a server that works is not told";
 }
 
+// The next start shows when the last sync was and how it ended, a failure too.
+TEST_F(AgendaSyncTest, TheLastOutcomeOutlivesTheProgram)
+{
+    if (!RadicaleServer::available())
+        GTEST_SKIP() << "radicale is not installed";
+    ASSERT_TRUE(StartServer());
+    secrets.passwords[{SecretServerName(agendaAddress), agendaUser}] = "wrong";
+    platform.setNow(1800000000);
+    agenda->syncNow();
+    QElapsedTimer t;
+    t.start();
+    while ((agenda->running() || !agenda->lastOutcome()) && t.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(agenda->lastOutcome());
+    EXPECT_EQ(agenda->lastOutcome()->status, SyncOutcome::Authentication);
+
+    agenda.reset();
+    agenda = std::make_unique<AgendaSync>(platform, notes, [this] { return path; }, secrets);
+    EXPECT_FALSE(agenda->lastOutcome());
+    agenda->start();
+    ASSERT_TRUE(agenda->lastOutcome());
+    EXPECT_FALSE(agenda->lastOutcome()->ok());
+    EXPECT_NE(agenda->lastTime(), 0);
+    EXPECT_NE(agenda->lastOutcome()->detail.find("authentication"), std::string::npos)
+        << agenda->lastOutcome()->detail;
+}
+
 TEST_F(AgendaSyncTest, WithoutAnAddressNothingIsArmed)
 {
     agendaMinutes = 10;
