@@ -5,7 +5,7 @@
 #include "BenchNotes.h"
 
 #include "../support/RadicaleServer.h"
-#include "../support/RunCalendarSync.h"
+#include "../support/CalendarSyncSupport.h"
 
 #include "ical/LocalZone.h"
 #include "notes/NotesTransaction.h"

@@ -17,6 +17,7 @@
 #include "sync/AgendaSync.h"
 #include "sync/SecretStore.h"
 
+#include "../support/CalendarSyncSupport.h"
 #include "../support/ClickWhereDrawn.h"
 #include "../support/RadicaleServer.h"
 #include "../support/WindowFixture.h"
@@ -109,12 +110,7 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     RadicaleServer server;
     ASSERT_TRUE(server.start(dir.path() + "/radicale", QStringLiteral("marie"), QStringLiteral("pw")));
     NotesMap file;
-    CAlarm note;
-    note.m_key = "270314090000";
-    note.m_text = "Appeler le garage";
-    note.m_alarm = DateTime(46460.375);
-    note.m_rect = {200, 150, 706, 597};
-    file[note.m_key] = note;
+    file["270314090000"] = SyncTestNote("270314090000", "Appeler le garage");
     ASSERT_TRUE(WriteNotesFile(file, dataPath, OpenMode::CreateIfMissing).ok());
 
     auto sheet = OpenOnAgenda();
@@ -251,11 +247,7 @@ TEST_P(AgendaPageKeyringTest, ThePasswordTypedIsKeptThereAndServesSabloNotes)
     RadicaleServer server;
     ASSERT_TRUE(server.start(dir.path() + "/radicale", QStringLiteral("marie"), QStringLiteral("clé-du-bureau-9")));
     NotesMap file;
-    CAlarm note;
-    note.m_key = "270314090000";
-    note.m_text = "Appeler le garage";
-    note.m_alarm = DateTime(46460.375);
-    file[note.m_key] = note;
+    file["270314090000"] = SyncTestNote("270314090000", "Appeler le garage");
     ASSERT_TRUE(WriteNotesFile(file, dataPath, OpenMode::CreateIfMissing).ok());
 
     auto sheet = OpenOnAgenda();

@@ -14,7 +14,7 @@
 #include "sync/SecretStore.h"
 
 #include "RadicaleServer.h"
-#include "RunCalendarSync.h"
+#include "CalendarSyncSupport.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,26 +26,11 @@
 
 namespace {
 
-CAlarm Note(const std::string& key, const std::string& text)
-{
-    CAlarm n;
-    n.m_key = key;
-    n.m_text = text;
-    n.m_alarm = DateTime(46460.375);
-    n.m_rect = {200, 150, 706, 597};
-    return n;
-}
-
 class AgendaSyncTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "unit_tests";
-            static char* argv[] = {name, nullptr};
-            new QCoreApplication(argc, argv);
-        }
+        EnsureCoreApplication();
     }
     void SetUp() override
     {
@@ -110,7 +95,7 @@ TEST_F(AgendaSyncTest, AtStartAfterEachSaveOrDeleteAndEveryNMinutes)
         GTEST_SKIP() << "radicale is not installed";
     ASSERT_TRUE(StartServer());
     agendaMinutes = 10;
-    ASSERT_TRUE(StoreNote(platform, notes, Note("270314090000", "Avant le d\xC3\xA9marrage")));
+    ASSERT_TRUE(StoreNote(platform, notes, SyncTestNote("270314090000", "Avant le d\xC3\xA9marrage")));
 
     agenda->start();
     EXPECT_FALSE(Advance(AgendaSync::kStartDelayMs - 100));
@@ -118,7 +103,7 @@ TEST_F(AgendaSyncTest, AtStartAfterEachSaveOrDeleteAndEveryNMinutes)
     EXPECT_EQ(OnServer(), QStringList{QStringLiteral("270314090000.ics")});
 
     // A note saved, then one deleted: each goes a few seconds later.
-    ASSERT_TRUE(StoreNote(platform, notes, Note("270315090000", "Saisie ici")));
+    ASSERT_TRUE(StoreNote(platform, notes, SyncTestNote("270315090000", "Saisie ici")));
     EXPECT_FALSE(Advance(AgendaSync::kAfterChangeDelayMs - 100));
     EXPECT_TRUE(Advance(100));
     EXPECT_EQ(OnServer().size(), 2);
@@ -131,7 +116,7 @@ TEST_F(AgendaSyncTest, AtStartAfterEachSaveOrDeleteAndEveryNMinutes)
     {
         const std::string other = (dir.path() / "other.dat").string();
         NotesMap theirs;
-        theirs["270316090000"] = Note("270316090000", "Venue d'ailleurs");
+        theirs["270316090000"] = SyncTestNote("270316090000", "Venue d'ailleurs");
         ASSERT_TRUE(WriteNotesFile(theirs, other, OpenMode::CreateIfMissing).ok());
         ASSERT_TRUE(LoadNotesFileTracked(other, theirs).ok());
         SyncSetup setup;
@@ -185,7 +170,7 @@ TEST_F(AgendaSyncTest, WithoutAnAddressNothingIsArmed)
 {
     agendaMinutes = 10;
     agenda->start();
-    ASSERT_TRUE(StoreNote(platform, notes, Note("270314090000", "Ici seulement")));
+    ASSERT_TRUE(StoreNote(platform, notes, SyncTestNote("270314090000", "Ici seulement")));
     EXPECT_TRUE(platform.timers().empty());
     EXPECT_FALSE(Advance(60 * 60000));
     EXPECT_EQ(secrets.lookups, 0);

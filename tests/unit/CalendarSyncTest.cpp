@@ -11,7 +11,7 @@
 #include "sync/SyncJournal.h"
 
 #include "RadicaleServer.h"
-#include "RunCalendarSync.h"
+#include "CalendarSyncSupport.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,27 +25,11 @@
 
 namespace {
 
-CAlarm Note(const std::string& key, const std::string& text)
-{
-    CAlarm n;
-    n.m_key = key;
-    n.m_text = text;
-    n.m_alarm = DateTime(46460.375);
-    n.m_rect = {200, 150, 706, 597};
-    n.m_typeCount = 3;
-    return n;
-}
-
 class CalendarSyncTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "unit_tests";
-            static char* argv[] = {name, nullptr};
-            app = new QCoreApplication(argc, argv);
-        }
+        EnsureCoreApplication();
         if (!RadicaleServer::available())
             return;
         folder = new TempFolder;
@@ -81,7 +65,6 @@ protected:
         return RunCalendarSync(setup, map);
     }
 
-    static inline QCoreApplication* app = nullptr;
     static inline TempFolder* folder = nullptr;
     static inline RadicaleServer* server = nullptr;
     static inline bool started = false;
@@ -92,8 +75,8 @@ TEST_F(CalendarSyncTest, ByETagsAddsEditsAndDeletesBothWays)
 {
     const std::string a = (dir.path() / "a.dat").string(), b = (dir.path() / "b.dat").string();
     NotesMap ma, mb;
-    ma["270101093000"] = Note("270101093000", "Un");
-    ma["270102093000"] = Note("270102093000", "Deux");
+    ma["270101093000"] = SyncTestNote("270101093000", "Un");
+    ma["270102093000"] = SyncTestNote("270102093000", "Deux");
     ASSERT_TRUE(WriteNotesFile(ma, a, OpenMode::CreateIfMissing).ok());
     ASSERT_TRUE(WriteNotesFile(mb, b, OpenMode::CreateIfMissing).ok());
     ASSERT_TRUE(LoadNotesFileTracked(a, ma).ok());
@@ -115,7 +98,7 @@ TEST_F(CalendarSyncTest, ByETagsAddsEditsAndDeletesBothWays)
 
     // b edits one and deletes the other; a gets both.
     NoteChange edit;
-    edit.note = Note("270101093000", "Un, changé");
+    edit.note = SyncTestNote("270101093000", "Un, changé");
     ASSERT_TRUE(ChangeNotesFile(mb, b, edit).ok());
     NoteChange remove;
     remove.kind = NoteChange::Remove;
@@ -155,13 +138,13 @@ TEST_F(CalendarSyncTest, ANoteThereBeforeItsPutIsComparedNotOverwritten)
     const std::string a = (dir.path() / "a.dat").string();
     const std::string key = "270301100000";
     NotesMap ma;
-    ma[key] = Note(key, "R\xC3\xA9union \xC3\xA0 10 h");
+    ma[key] = SyncTestNote(key, "R\xC3\xA9union \xC3\xA0 10 h");
     ASSERT_TRUE(WriteNotesFile(ma, a, OpenMode::CreateIfMissing).ok());
     ASSERT_TRUE(LoadNotesFileTracked(a, ma).ok());
     ASSERT_TRUE(Sync(a, ma, {}, "bruno").ok());
 
     NoteChange edit;
-    edit.note = Note(key, "R\xC3\xA9union \xC3\xA0 9 h (ici)");
+    edit.note = SyncTestNote(key, "R\xC3\xA9union \xC3\xA0 9 h (ici)");
     ASSERT_TRUE(ChangeNotesFile(ma, a, edit).ok());
     bool changedThere = false;
     const SyncOutcome o = Sync(a, ma, [&] {
@@ -171,7 +154,7 @@ TEST_F(CalendarSyncTest, ANoteThereBeforeItsPutIsComparedNotOverwritten)
         QFile item(server->itemFile(QStringLiteral("bruno"), QString::fromStdString(key + ".ics")));
         ASSERT_TRUE(item.open(QIODevice::WriteOnly | QIODevice::Truncate));
         item.write(QByteArray::fromStdString(
-            NoteEventResource(Note(key, "R\xC3\xA9union \xC3\xA0 11 h (l\xC3\xA0-bas)"), events)));
+            NoteEventResource(SyncTestNote(key, "R\xC3\xA9union \xC3\xA0 11 h (l\xC3\xA0-bas)"), events)));
         changedThere = true;
     }, "bruno");
     ASSERT_TRUE(changedThere);
@@ -195,7 +178,7 @@ TEST_F(CalendarSyncTest, ANoteThereBeforeItsPutIsComparedNotOverwritten)
     // A new note here that is already there, as after a sync cut off between its PUT and
     // the journal: If-None-Match meets 412, the two are compared, nothing is doubled.
     NoteChange add;
-    add.note = Note("270302100000", "Nouvelle");
+    add.note = SyncTestNote("270302100000", "Nouvelle");
     ASSERT_TRUE(ChangeNotesFile(ma, a, add).ok());
     const SyncOutcome resumed = Sync(a, ma, [&] {
         EventOptions events;
