@@ -33,7 +33,11 @@ start_without_tray() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
     wait_gone "$box" || fail "the message did not close"
-    [ "$(sablo_windows)" = "$window" ] || fail "the window did not stay"
+    # A search of the window tree that meets the box while it is being destroyed finds
+    # nothing: the window must stay, as seen by a later search.
+    local left=""
+    for _ in $(seq 20); do left=$(sablo_windows); [ "$left" = "$window" ] && break; sleep 0.1; done
+    [ "$left" = "$window" ] || fail "the window did not stay: [$left]"
     shot "window_$1"
 }
 
