@@ -68,7 +68,9 @@ fi
 # Start at login is the user's choice (the properties): the package starts nothing by itself.
 [ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs a start-at-login entry: $(ls -R "$root/etc/xdg/autostart")"
 cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"
-"$root/usr/bin/sablo-notes" --help | grep -q '^Exit status' || fail "sablo-notes --help is not complete"
+# Into a file: grep -q on a pipe may end before the help is written, which pipefail calls a failure.
+"$root/usr/bin/sablo-notes" --help >"$work/help.txt" || fail "sablo-notes --help failed"
+grep -q '^Exit status' "$work/help.txt" || fail "sablo-notes --help is not complete"
 (cd "$root" && find . | sort) > "$work/before"
 
 export XDG_DATA_HOME="$work/data"
