@@ -33,7 +33,11 @@ start_without_tray() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
     wait_gone "$box" || fail "the message did not close"
-    [ "$(sablo_windows)" = "$window" ] || fail "the window did not stay"
+    # The window stays mapped; xdotool's search can miss every window while the box is being
+    # destroyed under a window manager, so the list is read again until it settles.
+    xwininfo -id "$window" 2>/dev/null | grep -q IsViewable || fail "the window did not stay"
+    for _ in $(seq 20); do [ "$(sablo_windows)" = "$window" ] && break; sleep 0.1; done
+    [ "$(sablo_windows)" = "$window" ] || fail "another window titled Sablo stayed: $(sablo_windows | wc -l)"
     shot "window_$1"
 }
 
