@@ -12,7 +12,7 @@ pkgs=(
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream groff-base lintian devscripts
   dbus libglib2.0-bin haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-  python3-icalendar python3-dateutil
+  python3-icalendar python3-dateutil faketime
 )
 missing=()
 for p in "${pkgs[@]}"; do
