@@ -10,6 +10,7 @@ pkgs=(
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream groff-base
   python3-icalendar python3-dateutil
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
 )
 missing=()
 for p in "${pkgs[@]}"; do
