@@ -1,11 +1,12 @@
 #!/bin/bash
-# Idle CPU time of Sablo over N seconds (default 60) under Xvfb with a tray host, next to an
+# Idle CPU time of Sablo over N seconds (default 60) under Xvfb with a tray, next to an
 # empty Qt tray program with a 750 ms and a 5 s timer, in the same run. Icon animation on and off.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${SABLO_BUILD_DIR:-$top/build}
 seconds=${1:-60}
-if [ -z "${XVFB_TRAY_HOST_PID:-}" ]; then exec "$top/scripts/xvfb-tray.sh" bash "$0" "$@"; fi
+# SABLO_IDLE_TRAY=sni or none measures on a StatusNotifierItem host or with no tray at all.
+if [ -z "${XVFB_TRAY_KIND:-}" ]; then exec "$top/scripts/xvfb-tray.sh" --tray "${SABLO_IDLE_TRAY:-xembed}" bash "$0" "$@"; fi
 work=$(mktemp -d); pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }   # user + system, in clock ticks

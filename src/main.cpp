@@ -1,4 +1,5 @@
 #include "core/AppPaths.h"
+#include "core/CommandLine.h"
 #include "core/Session.h"
 #include "gui/app/CSabloApp.h"
 #include "gui/app/SingleInstance.h"
@@ -14,6 +15,17 @@
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // Answered before Qt is asked for a display: they need none.
+    switch (ReadCommandLine(args)) {
+    case CommandLineAction::Help:
+        std::fputs(CommandLineHelp().c_str(), stdout);
+        return 0;
+    case CommandLineAction::Version:
+        std::fputs(CommandLineVersion().c_str(), stdout);
+        return 0;
+    case CommandLineAction::Run:
+        break;
+    }
     // "/Embedding", "-Automation": the process ends at once, before any window or file.
     if (CSabloApp::IsAutomationCommandLine(args)) return 0;
 

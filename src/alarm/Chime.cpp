@@ -52,8 +52,11 @@ int NextPreviewIcon(int& frameCounter)
     return ChooseIcon(frameCounter, kPreviewCycle);
 }
 
-std::string ChimeTrayTip()
+std::string ChimeTrayTip(Platform::TrayKind tray)
 {
+    if (tray == Platform::TrayKind::StatusNotifier)
+        return IsEnglishResources() ? "Sablo\nMenu : click or right-click\nCreate Note : middle-click"
+                                    : "Sablo\nMenu : clic ou clic-droit\nCréer Note : clic-milieu";
     return QString::fromStdString(LoadString(32858)).left(63).toStdString();
 }
 
@@ -76,6 +79,6 @@ void RefreshTrayIcon(Platform& platform)
     const int icon = NextTrayIcon();
     // Only a change is sent: the tray host redraws on every modify. A refused modify leaves
     // g_trayIcon as it was, so the next tick tries again.
-    if (icon != g_trayIcon && platform.trayModify(icon, ChimeTrayTip()))
+    if (icon != g_trayIcon && platform.trayModify(icon, ChimeTrayTip(platform.trayKind())))
         g_trayIcon = icon;
 }

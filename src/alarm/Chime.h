@@ -2,9 +2,9 @@
 // The chime and the tray icon animation: the procedure of the 750 ms timer, and the icon
 // cycle that the preview pane of the property sheet shows.
 
-#include <string>
+#include "platform/Platform.h"
 
-class Platform;
+#include <string>
 
 enum ChimeIcon {
     IconPaused = 154,
@@ -25,8 +25,10 @@ int NextTrayIcon();
 // The same choice for the preview pane, with its own frame counter and its own cycle.
 int NextPreviewIcon(int& frameCounter);
 
-// The tray tip: string 32858, cut at 63 characters.
-std::string ChimeTrayTip();
+// The tray tip, which names the gestures of the tray in use: string 32858 (click, double
+// click, right click), cut at 63 characters; on a StatusNotifierItem host, whose right click
+// shows the menu and whose double click is three clicks, the click and the middle click.
+std::string ChimeTrayTip(Platform::TrayKind tray);
 
 // One tick: sounds the chimes due now (blocking, the standard beep for each one that cannot
 // be played), then puts the icon of NextTrayIcon() into the tray when it differs from the one

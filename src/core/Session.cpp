@@ -7,8 +7,7 @@
 
 const char kNoDisplayMessage[] =
     "Sablo: no display (DISPLAY and WAYLAND_DISPLAY are not set): Sablo needs a desktop session;"
-    " to try it without one, run it under the project's Xvfb and tray script:"
-    " scripts/xvfb-tray.sh build/bin/Sablo";
+    " start it in one (X11 or Wayland), from the applications menu or at login";
 
 SessionEnvironment SessionEnvironment::current()
 {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+class QMenu;
 class QObject;
 class QPrinter;
 
@@ -72,12 +73,27 @@ public:
     virtual void setTimerInterval(int id, int periodMs) = 0;
 
     // --- tray icon ---------------------------------------------------------
+    // The tray that shows the icon. An XEmbed tray embeds a window of the program's own, which
+    // hears clicks, double clicks and the mouse moving over it. A StatusNotifierItem host (on
+    // the session bus) draws the icon itself and reports a click (Activate), a middle click
+    // (SecondaryActivate) and, where it draws no menu of its own, a right click; it shows the
+    // item's exported menu on a right click.
+    enum class TrayKind { None, XEmbed, StatusNotifier };
+    // False when no tray runs (the kind is then None): the icon is kept, with its later
+    // modifications, and docks by itself in the first tray that starts; the docked handler
+    // then runs, from the event loop.
     virtual bool trayAdd(int iconId, const std::string& tip) = 0;
     virtual bool trayModify(int iconId, const std::string& tip) = 0;
     virtual bool trayDelete() = 0;
+    virtual TrayKind trayKind() const = 0;
+    virtual void setTrayDockedHandler(std::function<void()> handler) = 0;
+    // The menu a StatusNotifierItem host shows for the icon (null for none). An XEmbed tray
+    // shows none: there a right click is the program's own.
+    virtual void setTrayMenu(QMenu* menu) = 0;
     // Mouse messages on the tray icon, as numbered by the original platform.
     enum TrayMouse { TrayMove = 0x0200, TrayLButtonDown = 0x0201, TrayLButtonUp = 0x0202,
-                     TrayLDoubleClick = 0x0203, TrayRButtonDown = 0x0204, TrayRDoubleClick = 0x0206 };
+                     TrayLDoubleClick = 0x0203, TrayRButtonDown = 0x0204, TrayRDoubleClick = 0x0206,
+                     TrayMButtonDown = 0x0207 };
     virtual void setTrayHandler(std::function<void(int mouseMsg)> handler) = 0;
 
     // --- sound -------------------------------------------------------------

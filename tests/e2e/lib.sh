@@ -1,24 +1,27 @@
 # Helpers for the end-to-end tests: run inside scripts/xvfb-tray.sh.
 # shellcheck shell=bash
 
-# e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray host when it is not
-# there yet, with a window manager (openbox) too when E2E_WM=openbox (set by the test, or
-# by whoever runs the tests: SABLO_E2E_WM=openbox runs every test under it); then copies the program into a fresh folder $work (its data file lies beside it),
-# with settings, drive X: and the runtime folder in there too, and sets $bin and $ARTEFACTS.
+# e2e_begin NAME SCRIPT BIN_DIR: re-runs SCRIPT under Xvfb with a tray when it is not there
+# yet: an XEmbed tray (trayer), or what E2E_TRAY names (sni: a StatusNotifierItem watcher and
+# host on a private session bus; none: no tray, an empty private session bus); with a window
+# manager (openbox) too when E2E_WM=openbox (set by the test, or by whoever runs the tests:
+# SABLO_E2E_WM=openbox runs every test under it); then copies the program into a fresh folder
+# $work (its data file lies beside it), with settings, drive X: and the runtime folder in there
+# too, and sets $bin and $ARTEFACTS.
 e2e_begin() {
     local name=$1 script=$2
     shift 2
-    local wm=${E2E_WM:-${SABLO_E2E_WM:-}}
-    if [ -z "${DISPLAY:-}" ] || [ -z "${XVFB_TRAY_HOST_PID:-}" ] || { [ -n "$wm" ] && [ -z "${XVFB_TRAY_WM_PID:-}" ]; }; then
-        local opts=()
-        [ -n "$wm" ] && opts=(--wm)
+    local wm=${E2E_WM:-${SABLO_E2E_WM:-}} tray=${E2E_TRAY:-xembed}
+    if [ -z "${DISPLAY:-}" ] || [ "${XVFB_TRAY_KIND:-}" != "$tray" ] || { [ -n "$wm" ] && [ -z "${XVFB_TRAY_WM_PID:-}" ]; }; then
+        local opts=(--tray "$tray")
+        [ -n "$wm" ] && opts+=(--wm)
         exec "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/xvfb-tray.sh" "${opts[@]}" bash "$script" "$@"
     fi
     bin=$1
     export ARTEFACTS=${SABLO_ARTEFACTS:-/tmp/sablo-artefacts}/$name
     work=$(mktemp -d)
     pid=""
-    trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+    trap 'kill "$pid" 2>/dev/null || true; e2e_stop_trays; rm -rf "$work"' EXIT
     cp "$bin/Sablo" "$work/Sablo"
     export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
     # The socket and lock of "one Sablo at a time" go here, and go with the test.
@@ -117,11 +120,35 @@ save_new_note() {
     local note
     click_window "$1" 1 2
     note=$(wait_note 50) || fail "no note window after a double click"
-    client_geometry "$note" || fail "the note window went away"
+    fill_and_save_note "$note" "$2"
+}
+
+# fill_and_save_note NOTE TEXT: TEXT typed into the note window NOTE, saved with the disk button.
+fill_and_save_note() {
+    client_geometry "$1" || fail "the note window went away"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
     sleep 0.2
     xdotool type --delay 20 "$2"
     xdotool mousemove $((X + 12)) $((Y + 10)) click 1
+}
+
+# close_note NOTE: Escape in the note window NOTE (a new one left empty, or one whose note is
+# gone); it must close.
+close_note() {
+    client_geometry "$1" || fail "the note window went away"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT - 40)) click 1
+    sleep 0.2
+    xdotool key Escape
+    wait_gone "$1" || fail "Escape did not close the note window"
+}
+
+# wait_note_saved TEXT: true once the data file beside the program holds a note of that text.
+wait_note_saved() {
+    for _ in $(seq 50); do
+        [ -f "$work/Sablo.dat" ] && "$bin/sablo-notes" list "$work/Sablo.dat" 2>/dev/null | grep -q $'\t'"$1"'$' && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # The number of icons docked in the tray (children of trayer's panel at least 8x8).
@@ -217,4 +244,87 @@ outer_geometry() {
     ext=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= .*' | tr -d '=,') || true
     [ -n "$ext" ] && read -r fl fr ft fb <<<"$ext"
     echo "$((X - fl)),$((Y - ft)),$((X + WIDTH + fr)),$((Y + HEIGHT + fb))"
+}
+
+# --- trays a test starts itself --------------------------------------------------------------
+# shellcheck source=../../scripts/sni-tray.sh
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/sni-tray.sh"
+e2e_trayer_pid=""
+
+# start_trayer: an XEmbed tray (trayer) started by the test; ended with the test.
+start_trayer() {
+    trayer --edge bottom --align right --widthtype request --height 32 \
+           --transparent false --tint 0x606060 >"$work/trayer.log" 2>&1 &
+    e2e_trayer_pid=$!
+}
+
+# start_sni_tray: a StatusNotifierItem watcher and host on the test's session bus; ended with the
+# test. stop_sni_tray ends them, and ends the pair xvfb-tray.sh started too.
+start_sni_tray() { sni_tray_start "$work"; }
+stop_sni_tray() {
+    [ -n "${sni_host_pid:-}${sni_watcher_pid:-}" ] || { sni_host_pid=${XVFB_TRAY_HOST_PID:-}; sni_watcher_pid=${XVFB_TRAY_WATCHER_PID:-}; }
+    sni_tray_stop
+}
+
+e2e_stop_trays() {
+    [ -n "$e2e_trayer_pid" ] && kill "$e2e_trayer_pid" 2>/dev/null
+    [ -n "${sni_host_pid:-}${sni_watcher_pid:-}" ] && sni_tray_stop
+    return 0
+}
+
+# --- a StatusNotifierItem host, seen from the bus ----------------------------------------------
+# sni_item PID: the bus name of the item process PID registered with the watcher; fails when none.
+sni_item() {
+    local name owner
+    for name in $(sni_watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"); do
+        name=${name%%/*}
+        owner=$(bus_call -d org.freedesktop.DBus -o /org/freedesktop/DBus \
+                -m org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null | grep -oP 'uint32 \K[0-9]+')
+        [ "$owner" = "$1" ] && { echo "$name"; return 0; }
+    done
+    return 1
+}
+
+# wait_sni_item PID TENTHS: the item's bus name once registered, waiting up to TENTHS tenths.
+wait_sni_item() {
+    for _ in $(seq "$2"); do sni_item "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+# sni_get ITEM PROPERTY: a property of the item, as gdbus prints it.
+sni_get() {
+    bus_call -d "$1" -o /StatusNotifierItem \
+        -m org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$2"
+}
+
+# sni_call ITEM METHOD: Activate, SecondaryActivate or ContextMenu at (0, 0).
+sni_call() {
+    bus_call -d "$1" -o /StatusNotifierItem -m "org.kde.StatusNotifierItem.$2" 0 0 >/dev/null
+}
+
+# sni_menu ITEM: the layout of the item's exported menu, as gdbus prints it.
+sni_menu() {
+    local path
+    path=$(sni_get "$1" Menu | grep -o "'/[^']*'" | tr -d "'")
+    bus_call -d "$1" -o "$path" -m com.canonical.dbusmenu.GetLayout 0 -- -1 '[]'
+}
+
+# sni_menu_click ITEM LABEL: a click on the menu item whose label begins with LABEL ("_" marks
+# the mnemonic), as the host sends it.
+sni_menu_click() {
+    local path id
+    path=$(sni_get "$1" Menu | grep -o "'/[^']*'" | tr -d "'")
+    id=$(sni_menu "$1" | grep -oP "\(\d+, \{[^{}]*'label': <'\Q$2\E" | grep -oP '^\(\d+' | tr -d '(')
+    [ -n "$id" ] || return 1
+    bus_call -d "$1" -o "$path" -m com.canonical.dbusmenu.Event "$id" clicked '<0>' 0 >/dev/null
+}
+
+# sni_host_icon: sets X and Y to the middle of the item the host draws at the end of its bar
+# (the only item there).
+sni_host_icon() {
+    local bar
+    bar=$(xdotool search --onlyvisible --pid "${sni_host_pid:-$XVFB_TRAY_HOST_PID}" 2>/dev/null | head -n1) || return 1
+    [ -n "$bar" ] || return 1
+    client_geometry "$bar" || return 1
+    X=$((X + WIDTH - HEIGHT / 2)); Y=$((Y + HEIGHT / 2))
 }

@@ -32,9 +32,39 @@ for f in usr/bin/Sablo usr/bin/sablo-notes \
          usr/share/sablo/Sablo.html usr/share/sablo/Alarme.wav usr/share/sablo/Carillon.wav \
          usr/share/applications/fr.vantor.Sablo.desktop \
          usr/share/icons/hicolor/scalable/apps/fr.vantor.Sablo.svg \
-         usr/share/metainfo/fr.vantor.Sablo.metainfo.xml usr/share/man/man1/sablo-notes.1; do
+         usr/share/metainfo/fr.vantor.Sablo.metainfo.xml \
+         usr/share/man/man1/Sablo.1.gz usr/share/man/man1/sablo-notes.1.gz \
+         usr/share/doc/sablo/copyright usr/share/doc/sablo/changelog.Debian.gz; do
     [ -f "$root/$f" ] || fail "the package lacks /$f"
 done
+# Each file once: the English names of the sounds are links to the French ones.
+[ "$(readlink "$root/usr/share/sablo/Alarm.wav")" = Alarme.wav ] || fail "Alarm.wav is not a link to Alarme.wav"
+[ "$(readlink "$root/usr/share/sablo/Chime.wav")" = Carillon.wav ] || fail "Chime.wav is not a link to Carillon.wav"
+twins=$(cd "$root" && find . -type f -exec md5sum {} + | sort | uniq -w32 --all-repeated=separate)
+[ -z "$twins" ] || fail "files shipped twice: $twins"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+grep -qE '^[^<>]+ <[^<>@ ]+@[^<>@ ]+\.[^<>@ ]+>$' <<<"$maintainer" && ! grep -q localhost <<<"$maintainer" \
+    || fail "maintainer: $maintainer"
+# Compressed as Debian ships them: no name, no time stamp.
+for gz in usr/share/man/man1/Sablo.1.gz usr/share/man/man1/sablo-notes.1.gz usr/share/doc/sablo/changelog.Debian.gz; do
+    [ "$(od -An -tu4 -j4 -N4 "$root/$gz" | tr -d ' ')" = 0 ] || fail "$gz carries a time stamp"
+    gzip -t "$root/$gz" || fail "$gz is not a gzip file"
+done
+zcat "$root/usr/share/doc/sablo/changelog.Debian.gz" | head -n1 | grep -q "^sablo ($(dpkg-deb -f "$deb" Version)) " \
+    || fail "the change log does not name version $(dpkg-deb -f "$deb" Version)"
+
+# Debian's checks: no error and no warning.
+if command -v lintian >/dev/null; then
+    mkdir -p "$ARTEFACTS"
+    LC_ALL=C.UTF-8 lintian --no-cfg --display-level '>=warning' "$deb" >"$ARTEFACTS/lintian.txt" 2>&1 || true
+    grep -E '^[EW]: ' "$ARTEFACTS/lintian.txt" && fail "lintian: $(cat "$ARTEFACTS/lintian.txt")"
+fi
+if command -v hardening-check >/dev/null; then
+    for exe in usr/bin/Sablo usr/bin/sablo-notes; do
+        # Control-flow protection is not among Debian 12's default flags.
+        LC_ALL=C.UTF-8 hardening-check --nocfprotection "$root/$exe" >"$work/hardening.txt" || fail "hardening of /$exe: $(cat "$work/hardening.txt")"
+    done
+fi
 # Start at login is the user's choice (the properties): the package starts nothing by itself.
 [ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs a start-at-login entry: $(ls -R "$root/etc/xdg/autostart")"
 cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"

@@ -4,6 +4,7 @@
 
 #include "core/DateTime.h"
 #include "core/Globals.h"
+#include "gui/app/CMenuWindow.h"
 #include "gui/calendar/CCalendrier.h"
 #include "gui/converter/CConvert.h"
 #include "gui/nameday/CAfficheFetes.h"
@@ -357,6 +358,15 @@ TEST_P(ClickAndFitTest, ListSearchConverterAndPropertyPages)
     checkPage(partTime, "part-time page");
     CAbout about(platform);
     checkPage(about, "about page");
+}
+
+TEST_P(ClickAndFitTest, WindowThatStandsForTheTrayIcon)
+{
+    // The effects of its buttons: TrayKindTest.
+    CMenuWindow window([](int) {});
+    window.setCommandText(32858, english ? QStringLiteral("&Resume Sablo") : QStringLiteral("&Réactiver Sablo"));
+    window.show();
+    CheckWindow(&window);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ClickAndFitTest, ::testing::Bool(),

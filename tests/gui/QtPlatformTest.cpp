@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
@@ -187,6 +188,7 @@ TEST_F(QtPlatformTest, TimersFireInsideNestedLoopsUntilStopped)
 
 TEST_F(QtPlatformTest, TrayOnlyTouchesTheIconWhenSomethingChanged)
 {
+    platform.findTray = [] { return Platform::TrayKind::XEmbed; };
     EXPECT_FALSE(platform.trayModify(159, "tip")); // no icon yet
     ASSERT_TRUE(platform.trayAdd(128, "Sablo\nMenu : clic"));
     ASSERT_NE(platform.trayIconObject(), nullptr);
@@ -210,8 +212,22 @@ TEST_F(QtPlatformTest, TrayOnlyTouchesTheIconWhenSomethingChanged)
     EXPECT_FALSE(platform.trayDelete());
 }
 
+TEST_F(QtPlatformTest, WithNoTrayTheIconWaitsWithItsChanges)
+{
+    platform.findTray = [] { return Platform::TrayKind::None; };
+    EXPECT_FALSE(platform.trayAdd(128, "Sablo"));
+    EXPECT_EQ(platform.trayKind(), Platform::TrayKind::None);
+    EXPECT_EQ(platform.trayIconObject(), nullptr) << "made now, it could never use a host that starts later";
+    EXPECT_TRUE(platform.trayModify(159, "tip")) << "the icon is kept";
+    EXPECT_EQ(platform.trayIconSets(), 0);
+    EXPECT_TRUE(platform.trayDelete());
+    EXPECT_FALSE(platform.trayModify(159, "tip")) << "no icon any more";
+    EXPECT_FALSE(platform.trayDelete());
+}
+
 TEST_F(QtPlatformTest, TrayActivationsAndHoverBecomeMouseMessages)
 {
+    platform.findTray = [] { return Platform::TrayKind::XEmbed; };
     std::vector<int> got;
     platform.setTrayHandler([&](int msg) { got.push_back(msg); });
     ASSERT_TRUE(platform.trayAdd(128, "Sablo"));
@@ -220,8 +236,22 @@ TEST_F(QtPlatformTest, TrayActivationsAndHoverBecomeMouseMessages)
     emit tray->activated(QSystemTrayIcon::DoubleClick);
     emit tray->activated(QSystemTrayIcon::Context);
     emit tray->activated(QSystemTrayIcon::MiddleClick);
+    emit tray->activated(QSystemTrayIcon::Unknown);
     EXPECT_EQ(got, (std::vector<int>{Platform::TrayLButtonDown, Platform::TrayLDoubleClick,
-                                     Platform::TrayRButtonDown}));
+                                     Platform::TrayRButtonDown, Platform::TrayMButtonDown}));
+
+    // A host's click is a D-Bus call: it is answered before the handler runs its windows.
+    {
+        QtPlatform host;
+        host.findTray = [] { return Platform::TrayKind::StatusNotifier; };
+        std::vector<int> heard;
+        host.setTrayHandler([&](int msg) { heard.push_back(msg); });
+        ASSERT_TRUE(host.trayAdd(128, "Sablo"));
+        emit host.trayIconObject()->activated(QSystemTrayIcon::MiddleClick);
+        EXPECT_TRUE(heard.empty());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(heard, std::vector<int>{Platform::TrayMButtonDown});
+    }
 
     // The XEmbed tray icon is a widget of Qt's named QSystemTrayIconSys; other widgets do not count.
     got.clear();
@@ -237,6 +267,29 @@ TEST_F(QtPlatformTest, TrayActivationsAndHoverBecomeMouseMessages)
     EXPECT_EQ(got, (std::vector<int>{Platform::TrayMove, Platform::TrayMove}));
     EXPECT_TRUE(TrayHoverFilter::isTrayIconWidget(&icon));
     EXPECT_FALSE(TrayHoverFilter::isTrayIconWidget(&other));
+}
+
+TEST_F(QtPlatformTest, OnlyAStatusNotifierItemHostGetsTheMenu)
+{
+    // An XEmbed tray would show a context menu on the right click, which is the program's own.
+    struct Case { Platform::TrayKind kind; bool menu; } cases[] = {
+        {Platform::TrayKind::XEmbed, false},
+        {Platform::TrayKind::StatusNotifier, true},
+    };
+    for (const Case& c : cases) {
+        QtPlatform qt;
+        qt.findTray = [&c] { return c.kind; };
+        QMenu menu;
+        qt.setTrayMenu(&menu); // before the icon
+        ASSERT_TRUE(qt.trayAdd(128, "Sablo"));
+        EXPECT_EQ(qt.trayKind(), c.kind);
+        EXPECT_EQ(qt.trayIconObject()->contextMenu(), c.menu ? &menu : nullptr);
+        qt.setTrayMenu(nullptr);
+        EXPECT_EQ(qt.trayIconObject()->contextMenu(), nullptr);
+        qt.setTrayMenu(&menu); // after
+        EXPECT_EQ(qt.trayIconObject()->contextMenu(), c.menu ? &menu : nullptr);
+        qt.trayDelete();
+    }
 }
 
 TEST_F(QtPlatformTest, MessageBoxShowsWhatIsAskedAndMapsTheAnswer)
@@ -363,6 +416,12 @@ TEST_F(QtPlatformTest, RealWaveFilePlaysToTheEnd)
     EXPECT_TRUE(platform.playSoundBlocking((dir / "tone.wav").string()));
     EXPECT_TRUE(platform.playSoundAsync((dir / "tone.wav").string()));
     EXPECT_TRUE(platform.playSoundBlocking((dir / "tone.wav").string())); // stops the async one
+    // The shipped sounds under the names the English settings hold: links to the French files.
+    for (const char* name : {"Alarm.wav", "Chime.wav"}) {
+        const fs::path shipped = fs::path(SABLO_BIN_DIR) / name;
+        EXPECT_TRUE(fs::is_symlink(shipped)) << name << " is shipped once, as a link";
+        EXPECT_TRUE(platform.playSoundAsync(shipped.string())) << name;
+    }
 }
 
 TEST_F(QtPlatformTest, ClipboardRoundTrip)

@@ -45,7 +45,8 @@ TEST(QtPlatformX11, MouseOverTheDockedIconReportsMovement)
     QtPlatform platform;
     std::vector<int> got;
     platform.setTrayHandler([&](int msg) { got.push_back(msg); });
-    ASSERT_TRUE(platform.trayAdd(128, "Sablo"));
+    ASSERT_TRUE(platform.trayAdd(128, "Sablo")) << "the XEmbed tray that runs is not seen";
+    EXPECT_EQ(platform.trayKind(), Platform::TrayKind::XEmbed);
     QWidget* icon = nullptr;
     for (int i = 0; i < 100 && !(icon = trayIconWidget()); ++i)
         QTest::qWait(50);

@@ -194,6 +194,42 @@ TEST(FakePlatformCalls, EachActingCallIsRecordedInOrder)
     EXPECT_FALSE(p.trayModify(159, "Sablo")); // no icon to modify any more
 }
 
+TEST(FakePlatformTray, WithNoTrayTheIconWaitsAndDocksInTheFirstThatStarts)
+{
+    // As QtPlatform: no tray, no icon made; the picture and tip changes are kept for later.
+    FakePlatform p;
+    int docked = 0;
+    p.setTrayDockedHandler([&] {
+        ++docked;
+        EXPECT_EQ(p.trayKind(), Platform::TrayKind::StatusNotifier) << "the handler sees the tray";
+    });
+    p.setTrayRunning(Platform::TrayKind::None);
+    EXPECT_FALSE(p.trayAdd(128, "Sablo"));
+    EXPECT_FALSE(p.trayShown());
+    EXPECT_EQ(p.trayKind(), Platform::TrayKind::None);
+    EXPECT_TRUE(p.trayModify(159, "tip"));
+    EXPECT_EQ(docked, 0);
+    p.setTrayRunning(Platform::TrayKind::StatusNotifier);
+    EXPECT_EQ(docked, 1);
+    EXPECT_TRUE(p.trayShown());
+    EXPECT_EQ(p.trayIcon(), 159);
+    EXPECT_EQ(p.trayTip(), "tip");
+    p.setTrayRunning(Platform::TrayKind::XEmbed); // once docked the icon stays where it is
+    EXPECT_EQ(docked, 1);
+    EXPECT_EQ(p.trayKind(), Platform::TrayKind::StatusNotifier);
+    EXPECT_EQ(p.calls, (std::vector<std::string>{"trayAdd|128|Sablo", "trayModify|159|tip", "trayDocked|2"}));
+
+    // Deleted while it waits, it never docks.
+    FakePlatform q;
+    q.setTrayDockedHandler([&] { ++docked; });
+    q.setTrayRunning(Platform::TrayKind::None);
+    q.trayAdd(128, "Sablo");
+    EXPECT_TRUE(q.trayDelete());
+    q.setTrayRunning(Platform::TrayKind::XEmbed);
+    EXPECT_EQ(docked, 1);
+    EXPECT_FALSE(q.trayShown());
+}
+
 TEST(FakePlatformRegistry, NamesMatchWithoutCaseOnceTheKeyExists)
 {
     FakePlatform p;

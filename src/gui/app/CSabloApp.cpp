@@ -68,5 +68,5 @@ void CSabloApp::OnStopRequest()
 
 void CSabloApp::OnSecondStart()
 {
-    if (m_pMainWnd) m_pMainWnd->OnTrayNotify(Platform::TrayRButtonDown);
+    if (m_pMainWnd) m_pMainWnd->OnSecondStart();
 }

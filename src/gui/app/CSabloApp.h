@@ -18,7 +18,8 @@ public:
     // "/Embedding", "-automation", ...: the process ends at once.
     static bool IsAutomationCommandLine(const std::vector<std::string>& args);
 
-    // Another start of Sablo for this user and data file: what a right click on the icon does.
+    // Another start of Sablo for this user and data file: the notes list, or the window that
+    // stands for the icon while no tray runs.
     void OnSecondStart();
     // A request to stop from outside (a signal): the program ends as its quit command ends it.
     void OnStopRequest();

@@ -1,4 +1,5 @@
 #include "gui/app/CSabloDlg.h"
+#include "gui/app/CMenuWindow.h"
 
 #include "accessories/DesktopPrograms.h"
 #include "core/Globals.h"
@@ -57,6 +58,8 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
 CSabloDlg::~CSabloDlg()
 {
     CNote::SetContextMenuHandler({});
+    m_platform.setTrayMenu(nullptr);
+    m_platform.setTrayDockedHandler({});
     stopSingleClickWait();
     if (m_trayAdded) m_platform.trayDelete();
 }
@@ -104,12 +107,109 @@ int CSabloDlg::runModal()
 bool CSabloDlg::OnInitDialog()
 {
     m_platform.setTrayHandler([this](int msg) { OnTrayNotify(msg); });
-    m_trayAdded = m_platform.trayAdd(IDI_APP, ChimeTrayTip());
+    m_platform.setTrayDockedHandler([this] { OnTrayDocked(); });
+    // With no tray the icon waits for one; it docks by itself when one starts.
+    const bool inTray = m_platform.trayAdd(IDI_APP, ChimeTrayTip(m_platform.trayKind()));
+    m_trayAdded = true;
     g_trayIcon = IDI_APP;
+    if (inTray) OnTrayDocked();
     LoadNotesAtStart();
     // Once the notes are loaded: the message's loop runs the timers.
     if (!m_quitting) TellKeptUnsavedNotes(NotesDataPath(m_platform));
+    if (!m_quitting && m_platform.trayKind() == Platform::TrayKind::None) {
+        // Nothing could be reached but by starting Sablo again: a window stands for the icon.
+        ShowMenuWindow();
+        m_platform.messageBox(CMenuWindow::NoTrayMessage(), "Sablo", MB_OK | MB_ICONINFORMATION,
+                              m_menuWindow.get());
+    }
     return true;
+}
+
+namespace {
+
+// The hint after the tab of a menu item, which names the item's tray gesture; none when empty.
+void SetMenuItemHint(QMenu* menu, int commandId, const QString& hint)
+{
+    if (QAction* action = FindMenuCommand(menu, commandId)) {
+        const QString text = action->text().section(QLatin1Char('\t'), 0, 0);
+        action->setText(hint.isEmpty() ? text : text + QLatin1Char('\t') + hint);
+    }
+}
+
+QString PauseLabel()
+{
+    const bool english = IsEnglishResources();
+    return g_paused ? (english ? QStringLiteral("&Resume Sablo") : QStringLiteral("&Réactiver Sablo"))
+                    : (english ? QStringLiteral("Put Sablo in &pause") : QStringLiteral("Mettre Sablo en &Pause"));
+}
+
+} // namespace
+
+void CSabloDlg::LabelMainMenu(QMenu* menu) const
+{
+    SetMenuItemText(menu, ID_PAUSE, PauseLabel());
+    if (m_platform.trayKind() == Platform::TrayKind::StatusNotifier) {
+        // There a double click is three clicks, the right click shows the menu and the middle
+        // click makes a note.
+        SetMenuItemHint(menu, ID_NEW_NOTE, IsEnglishResources() ? QStringLiteral("(Middle-click)")
+                                                                : QStringLiteral("(Clic-milieu)"));
+        SetMenuItemHint(menu, ID_LIST, QString());
+    }
+}
+
+void CSabloDlg::UpdatePauseLabels()
+{
+    if (m_trayMenu) LabelMainMenu(m_trayMenu);
+    if (m_menuWindow) m_menuWindow->setCommandText(ID_PAUSE, PauseLabel());
+}
+
+void CSabloDlg::OnTrayDocked()
+{
+    const Platform::TrayKind tray = m_platform.trayKind();
+    m_platform.trayModify(g_trayIcon, ChimeTrayTip(tray));
+    if (tray == Platform::TrayKind::StatusNotifier) {
+        const MenuTemplate* tmpl = FindMenu(IDR_MENU);
+        if (!m_trayMenu && tmpl) {
+            m_trayMenu = BuildPopupMenu(*tmpl, 0, this);
+            for (QAction* action : m_trayMenu->actions()) {
+                if (action->isSeparator()) continue;
+                const int id = action->data().toInt();
+                // As the clicks on the icon: nothing while a window that takes them away is open.
+                // From the event loop: the host waits for the answer to its click, which must
+                // not wait for the window the command opens.
+                connect(action, &QAction::triggered, this, [this, id] {
+                    if (g_trayEnabled && !m_quitting) OnCommand(id);
+                }, Qt::QueuedConnection);
+            }
+            connect(m_trayMenu, &QMenu::aboutToShow, this, [this] { LabelMainMenu(m_trayMenu); });
+        }
+        if (m_trayMenu) {
+            LabelMainMenu(m_trayMenu);
+            m_platform.setTrayMenu(m_trayMenu);
+        }
+    }
+    // The icon is there now: the window that stood for it is no longer needed.
+    if (m_menuWindow) m_menuWindow->hide();
+}
+
+void CSabloDlg::ShowMenuWindow()
+{
+    if (m_quitting) return;
+    if (!m_menuWindow)
+        m_menuWindow = std::make_unique<CMenuWindow>([this](int id) { OnCommand(id); });
+    m_menuWindow->setCommandText(ID_PAUSE, PauseLabel());
+    m_menuWindow->show();
+    m_menuWindow->raise();
+    m_menuWindow->activateWindow();
+}
+
+void CSabloDlg::OnSecondStart()
+{
+    if (m_platform.trayKind() == Platform::TrayKind::None) {
+        ShowMenuWindow();
+        return;
+    }
+    if (g_trayEnabled && !m_quitting) OnCommand(ID_LIST);
 }
 
 void CSabloDlg::TellUnwritableFolders()
@@ -197,7 +297,18 @@ int CSabloDlg::OnTrayNotify(int mouseMsg)
             if (m_singleClickTimer) g_doubleClickSeen = true;
             OnCommand(ID_NEW_NOTE);
             break;
+        case Platform::TrayMButtonDown:
+            // A StatusNotifierItem host has no double click of its own: the middle click
+            // makes the note. An XEmbed tray keeps the double click.
+            if (m_platform.trayKind() == Platform::TrayKind::StatusNotifier) OnCommand(ID_NEW_NOTE);
+            break;
         case Platform::TrayRButtonDown:
+            if (m_platform.trayKind() == Platform::TrayKind::StatusNotifier) {
+                // A host that draws no menu of its own asks the item to show it.
+                stopSingleClickWait();
+                ShowTrayMenu();
+                break;
+            }
             OnCommand(ID_LIST);
             return 1;
         default:
@@ -241,10 +352,7 @@ void CSabloDlg::TrackMenu(const QPoint& pos, bool rightAligned)
     delete m_menu;
     m_menu = BuildPopupMenu(*tmpl, 0, this);
     if (!m_menu) return;
-    const bool english = IsEnglishResources();
-    SetMenuItemText(m_menu, ID_PAUSE, g_paused
-        ? (english ? QStringLiteral("&Resume Sablo") : QStringLiteral("&Réactiver Sablo"))
-        : (english ? QStringLiteral("Put Sablo in &pause") : QStringLiteral("Mettre Sablo en &Pause")));
+    LabelMainMenu(m_menu);
     if (rightAligned) SetDefaultMenuItem(m_menu, ID_NEW_NOTE);
     QPoint at = pos;
     if (rightAligned) at.rx() -= m_menu->sizeHint().width();
@@ -265,6 +373,7 @@ void CSabloDlg::OnCommand(int id)
         PauseCommand(m_platform, this);
         RefreshTrayIcon(m_platform);
         ReplanChimeTimer();
+        UpdatePauseLabels();
         break;
     case ID_LIST:
         if (m_quitting) break;

@@ -5,9 +5,13 @@
 #include "core/AppPaths.h"
 #include "notes/NotesMap.h"
 
+#include "platform/Platform.h"
+
 #include <QDialog>
 
-class Platform;
+#include <memory>
+
+class CMenuWindow;
 class QEventLoop;
 class QFileSystemWatcher;
 class QMenu;
@@ -34,6 +38,11 @@ public:
 
     // Tray mouse message (the original numbering: 0x0201 left down, ...). Returns 1.
     int OnTrayNotify(int mouseMsg);
+    // Another start of Sablo for this user and data file: the notes list, as a right click on
+    // the icon of an XEmbed tray; while no tray runs, the window that stands for the icon.
+    void OnSecondStart();
+    // The window that stands for the icon while no tray runs; null until one was needed.
+    CMenuWindow* menuWindow() const { return m_menuWindow.get(); }
     void OnCommand(int id);
     // The program is asked to stop from outside (the session ends, a kill): it ends as the
     // quit command ends it, after keeping the text being typed in any note window.
@@ -59,6 +68,13 @@ protected:
     void ShowTrayMenu();
     // Menu 135's popup with the pause item labelled for the state; the command is carried out.
     void TrackMenu(const QPoint& pos, bool rightAligned);
+    // The icon is in a tray (at start, or in a tray that started later): the tip and the
+    // menu for that kind of tray; the window that stood for the icon goes.
+    void OnTrayDocked();
+    void ShowMenuWindow();
+    // The pause item for the pause state, and the gesture hints for the tray in use.
+    void LabelMainMenu(QMenu* menu) const;
+    void UpdatePauseLabels();
     // A due note, from the alarm watch or the start-up pass.
     void RunExistingNote(const CAlarm& note);
     void ViewAllNotes();
@@ -80,6 +96,8 @@ private:
     Platform& m_platform;
     NotesMap m_notes;
     QMenu* m_menu = nullptr;
+    QMenu* m_trayMenu = nullptr;   // the menu a StatusNotifierItem host shows
+    std::unique_ptr<CMenuWindow> m_menuWindow;
     int m_singleClickTimer = 0; // platform timer of the single-click wait, 0 when none waits
     QEventLoop* m_loop = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;

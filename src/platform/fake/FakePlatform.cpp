@@ -204,16 +204,19 @@ int FakePlatform::unscriptedQuestions() const
 bool FakePlatform::trayAdd(int iconId, const std::string& tip)
 {
     calls.push_back(join({"trayAdd", std::to_string(iconId), tip}));
-    m_trayShown = true;
     m_trayIcon = iconId;
     m_trayTip = tip;
-    return true;
+    // As on the desktop: with no tray the icon waits for one.
+    m_trayShown = m_trayRunning != TrayKind::None;
+    m_trayWaiting = !m_trayShown;
+    m_trayKind = m_trayRunning;
+    return m_trayShown;
 }
 
 bool FakePlatform::trayModify(int iconId, const std::string& tip)
 {
     calls.push_back(join({"trayModify", std::to_string(iconId), tip}));
-    if (!m_trayShown)
+    if (!m_trayShown && !m_trayWaiting)
         return false;
     m_trayIcon = iconId;
     m_trayTip = tip;
@@ -223,11 +226,27 @@ bool FakePlatform::trayModify(int iconId, const std::string& tip)
 bool FakePlatform::trayDelete()
 {
     calls.push_back("trayDelete");
-    const bool was = m_trayShown;
-    m_trayShown = false;
+    const bool was = m_trayShown || m_trayWaiting;
+    m_trayShown = m_trayWaiting = false;
+    m_trayKind = TrayKind::None;
     m_trayIcon = 0;
     m_trayTip.clear();
     return was;
+}
+
+void FakePlatform::setTrayRunning(TrayKind kind)
+{
+    m_trayRunning = kind;
+    if (!m_trayWaiting || kind == TrayKind::None)
+        return;
+    m_trayWaiting = false;
+    m_trayShown = true;
+    m_trayKind = kind;
+    calls.push_back(join({"trayDocked", std::to_string(int(kind))}));
+    if (m_trayDocked) {
+        auto docked = m_trayDocked;
+        docked();
+    }
 }
 
 void FakePlatform::setTrayHandler(std::function<void(int)> handler)

@@ -8,7 +8,7 @@
 //   chooseColour|<colour, 6 hex digits BBGGRR>|<chosen, empty after Cancel>
 //   choosePrinter|<PDF path printed to, empty after Cancel>
 //   killTimer|<id>   setTimerInterval|<id>|<periodMs>
-//   trayAdd|<icon>|<tip>   trayModify|<icon>|<tip>   trayDelete
+//   trayAdd|<icon>|<tip>   trayModify|<icon>|<tip>   trayDelete   trayDocked|<kind>
 //   playSoundAsync|<name>   playSoundBlocking|<name>   beep
 //   registryCreateKey   registryWrite|<value>|<data>
 //   copyFile|<from>|<to>|<failIfExists 0/1>   moveFile|<from>|<to>
@@ -117,9 +117,15 @@ public:
     std::function<void(const std::string& call, QObject* owner)> onDialog;
 
     // --- tray -----------------------------------------------------------------------
-    bool trayShown() const { return m_trayShown; }
-    int trayIcon() const { return m_trayIcon; } // 0 when no icon is shown
+    bool trayShown() const { return m_trayShown; } // the icon is in a tray
+    // The icon's picture and tip, also while it waits for a tray; 0 and empty without an icon.
+    int trayIcon() const { return m_trayIcon; }
     const std::string& trayTip() const { return m_trayTip; }
+    // The tray that runs (XEmbed unless a test says otherwise). An icon added while none ran
+    // docks in the one that starts ("trayDocked|<1 XEmbed, 2 StatusNotifier>"), then the docked
+    // handler runs.
+    void setTrayRunning(TrayKind kind);
+    QMenu* trayMenu() const { return m_trayMenu; }
     // Delivers a mouse message to the tray handler; false when no handler is set.
     bool sendTrayMouse(int msg);
 
@@ -173,6 +179,9 @@ public:
     bool trayAdd(int iconId, const std::string& tip) override;
     bool trayModify(int iconId, const std::string& tip) override;
     bool trayDelete() override;
+    TrayKind trayKind() const override { return m_trayShown ? m_trayKind : TrayKind::None; }
+    void setTrayDockedHandler(std::function<void()> handler) override { m_trayDocked = std::move(handler); }
+    void setTrayMenu(QMenu* menu) override { m_trayMenu = menu; }
     void setTrayHandler(std::function<void(int mouseMsg)> handler) override;
     bool playSoundAsync(const std::string& nameOrPath) override;
     bool playSoundBlocking(const std::string& nameOrPath) override;
@@ -227,9 +236,14 @@ private:
     std::vector<Message> m_messages;
 
     bool m_trayShown = false;
+    bool m_trayWaiting = false; // added while no tray ran
+    TrayKind m_trayRunning = TrayKind::XEmbed;
+    TrayKind m_trayKind = TrayKind::None;
     int m_trayIcon = 0;
     std::string m_trayTip;
     std::function<void(int)> m_trayHandler;
+    std::function<void()> m_trayDocked;
+    QMenu* m_trayMenu = nullptr;
 
     std::vector<Sound> m_sounds;
     int m_beeps = 0;

@@ -6,6 +6,7 @@
 #include "platform/qt/CalculatorWindows.h"
 #include "platform/qt/RegistryFile.h"
 #include "platform/qt/TrayHoverFilter.h"
+#include "platform/qt/TrayWatch.h"
 #include "gui/widgets/DialogFrames.h"
 #include "gui/widgets/Icons.h"
 
@@ -44,6 +45,11 @@ namespace {
 constexpr int kMinTimerPeriodMs = 10;
 constexpr int kCalculatorPollMs = 250;
 constexpr int kCalculatorPollTries = 40; // 10 s for the calculator to show its window
+// A StatusNotifierWatcher that appears is asked whether it knows the icon after this long,
+// then again after each new registration, a few times.
+constexpr int kFirstRegistrationCheckMs = 500;
+constexpr int kRegistrationRecheckMs = 1000;
+constexpr int kRegistrationTries = 5;
 
 std::string withoutTrailingSlashes(std::string path)
 {
@@ -65,6 +71,7 @@ std::string homeDir()
 
 QtPlatform::QtPlatform()
     : openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      findTray([] { return TrayWatch::running(); }),
       m_sound(std::make_unique<SoundPlayer>())
 {
 }
@@ -226,25 +233,20 @@ bool QtPlatform::trayAdd(int iconId, const std::string& tip)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
-    if (!m_tray) {
-        m_tray = std::make_unique<QSystemTrayIcon>();
-        QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, &m_context,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                int msg = 0;
-                switch (reason) {
-                case QSystemTrayIcon::Trigger: msg = TrayLButtonDown; break;
-                case QSystemTrayIcon::DoubleClick: msg = TrayLDoubleClick; break;
-                case QSystemTrayIcon::Context: msg = TrayRButtonDown; break;
-                default: return; // middle button and unknown reasons mean nothing here
-                }
-                if (m_trayHandler) {
-                    auto handler = m_trayHandler; // the handler may replace itself
-                    handler(msg);
-                }
-            });
-    }
     m_trayIconId = iconId;
     m_trayTip = tip;
+    if (!m_tray) {
+        const TrayKind kind = findTray();
+        if (kind == TrayKind::None) {
+            // Made now, the icon could never move to a StatusNotifierItem host that starts
+            // later (Qt decides once): it is made when a tray starts.
+            m_trayWaiting = true;
+            watchTrays();
+            return false;
+        }
+        makeTrayIcon(kind);
+        return true;
+    }
     m_tray->setIcon(icon(iconId));
     m_tray->setToolTip(QString::fromUtf8(tip));
     ++m_trayIconSets;
@@ -253,33 +255,141 @@ bool QtPlatform::trayAdd(int iconId, const std::string& tip)
     return true;
 }
 
+void QtPlatform::makeTrayIcon(TrayKind kind)
+{
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    QObject::connect(m_tray.get(), &QSystemTrayIcon::activated, &m_context,
+        [this](QSystemTrayIcon::ActivationReason reason) {
+            int msg = 0;
+            switch (reason) {
+            case QSystemTrayIcon::Trigger: msg = TrayLButtonDown; break;
+            case QSystemTrayIcon::DoubleClick: msg = TrayLDoubleClick; break;
+            case QSystemTrayIcon::Context: msg = TrayRButtonDown; break;
+            case QSystemTrayIcon::MiddleClick: msg = TrayMButtonDown; break;
+            default: return; // unknown reasons mean nothing here
+            }
+            const auto deliver = [this, msg] {
+                if (m_trayHandler) {
+                    auto handler = m_trayHandler; // the handler may replace itself
+                    handler(msg);
+                }
+            };
+            // A host's click is a D-Bus call that waits for its answer: the handler, which
+            // may run a window, runs from the event loop once the call is answered.
+            if (m_trayKind == TrayKind::StatusNotifier)
+                QMetaObject::invokeMethod(&m_context, deliver, Qt::QueuedConnection);
+            else
+                deliver();
+        });
+    m_trayKind = kind;
+    m_trayWaiting = false;
+    m_tray->setIcon(icon(m_trayIconId));
+    m_tray->setToolTip(QString::fromUtf8(m_trayTip));
+    ++m_trayIconSets;
+    ++m_trayTipSets;
+    // On an XEmbed tray a context menu would take the right click, which is the program's.
+    if (kind == TrayKind::StatusNotifier && m_trayMenu)
+        m_tray->setContextMenu(m_trayMenu);
+    m_tray->show();
+    if (kind == TrayKind::StatusNotifier) {
+        watchTrays(); // for a watcher that starts again
+    } else {
+        // Qt docks the icon again in an XEmbed tray that restarts.
+        delete m_trayWatch;
+        m_trayWatch = nullptr;
+    }
+}
+
+void QtPlatform::watchTrays()
+{
+    if (!m_trayWatch)
+        m_trayWatch = new TrayWatch([this] { onTrayWatch(); }, &m_context);
+}
+
+void QtPlatform::onTrayWatch()
+{
+    if (m_trayWaiting) {
+        const TrayKind kind = findTray();
+        if (kind == TrayKind::None)
+            return;
+        makeTrayIcon(kind);
+        if (m_trayDocked) {
+            auto docked = m_trayDocked;
+            docked();
+        }
+        return;
+    }
+    if (!m_tray || m_trayKind != TrayKind::StatusNotifier)
+        return;
+    if (!m_registrationCheck) {
+        m_registrationCheck = new QTimer(&m_context);
+        m_registrationCheck->setSingleShot(true);
+        QObject::connect(m_registrationCheck, &QTimer::timeout, &m_context, [this] { checkItemRegistered(); });
+    }
+    m_registrationTries = 0;
+    m_registrationCheck->start(kFirstRegistrationCheckMs);
+}
+
+void QtPlatform::checkItemRegistered()
+{
+    if (!m_tray || m_trayKind != TrayKind::StatusNotifier || TrayWatch::itemRegistered())
+        return;
+    // Qt's own attempt came before the new watcher could take it: hiding and showing the icon
+    // registers it again.
+    m_tray->hide();
+    m_tray->show();
+    if (++m_registrationTries < kRegistrationTries)
+        m_registrationCheck->start(kRegistrationRecheckMs);
+}
+
 bool QtPlatform::trayModify(int iconId, const std::string& tip)
 {
-    if (!m_tray)
+    if (!m_tray && !m_trayWaiting)
         return false;
     // Called at every tick of the animation timer: only a change reaches the tray.
     if (iconId != m_trayIconId) {
         m_trayIconId = iconId;
-        m_tray->setIcon(icon(iconId));
-        ++m_trayIconSets;
+        if (m_tray) {
+            m_tray->setIcon(icon(iconId));
+            ++m_trayIconSets;
+        }
     }
     if (tip != m_trayTip) {
         m_trayTip = tip;
-        m_tray->setToolTip(QString::fromUtf8(tip));
-        ++m_trayTipSets;
+        if (m_tray) {
+            m_tray->setToolTip(QString::fromUtf8(tip));
+            ++m_trayTipSets;
+        }
     }
     return true;
 }
 
 bool QtPlatform::trayDelete()
 {
-    if (!m_tray)
+    if (!m_tray && !m_trayWaiting)
         return false;
-    m_tray->hide();
+    if (m_tray)
+        m_tray->hide();
     m_tray.reset();
+    m_trayKind = TrayKind::None;
+    m_trayWaiting = false;
+    delete m_trayWatch;
+    m_trayWatch = nullptr;
     m_trayIconId = 0;
     m_trayTip.clear();
     return true;
+}
+
+void QtPlatform::setTrayDockedHandler(std::function<void()> handler)
+{
+    m_trayDocked = std::move(handler);
+}
+
+void QtPlatform::setTrayMenu(QMenu* menu)
+{
+    m_trayMenu = menu;
+    if (m_tray && m_trayKind == TrayKind::StatusNotifier)
+        m_tray->setContextMenu(menu);
 }
 
 void QtPlatform::setTrayHandler(std::function<void(int)> handler)

@@ -5,7 +5,9 @@
 #include "platform/qt/SoundPlayer.h"
 
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
@@ -16,6 +18,7 @@
 class QSystemTrayIcon;
 class QTimer;
 class TrayHoverFilter;
+class TrayWatch;
 class TrayXcbFilter;
 
 class QtPlatform : public Platform {
@@ -25,6 +28,8 @@ public:
 
     // Opens web, mail and file addresses; QDesktopServices::openUrl unless a test replaces it.
     std::function<bool(const QUrl&)> openUrl;
+    // The tray that runs now; TrayWatch::running unless a test replaces it.
+    std::function<TrayKind()> findTray;
 
     // Test hooks: how often the tray icon's picture and tip were set.
     int trayIconSets() const { return m_trayIconSets; }
@@ -51,6 +56,9 @@ public:
     bool trayAdd(int iconId, const std::string& tip) override;
     bool trayModify(int iconId, const std::string& tip) override;
     bool trayDelete() override;
+    TrayKind trayKind() const override { return m_trayKind; }
+    void setTrayDockedHandler(std::function<void()> handler) override;
+    void setTrayMenu(QMenu* menu) override;
     void setTrayHandler(std::function<void(int mouseMsg)> handler) override;
     bool playSoundAsync(const std::string& nameOrPath) override;
     bool playSoundBlocking(const std::string& nameOrPath) override;
@@ -83,6 +91,11 @@ private:
     SoundSource resolveSound(const std::string& nameOrPath, std::string& what) const;
     const QIcon& icon(int iconId);
     std::string registryPath() const;
+    void makeTrayIcon(TrayKind kind);
+    void watchTrays();
+    // A tray may have started, or a StatusNotifierWatcher appeared on the bus.
+    void onTrayWatch();
+    void checkItemRegistered();
 
     QObject m_context; // owns timers and tray; ends every pending callback with the platform
 
@@ -90,6 +103,13 @@ private:
     std::map<int, QTimer*> m_timers;
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    TrayKind m_trayKind = TrayKind::None;
+    bool m_trayWaiting = false;          // added while no tray ran: made when one starts
+    TrayWatch* m_trayWatch = nullptr;
+    QPointer<QMenu> m_trayMenu;
+    std::function<void()> m_trayDocked;
+    QTimer* m_registrationCheck = nullptr;
+    int m_registrationTries = 0;
     int m_trayIconId = 0;
     std::string m_trayTip;
     int m_trayIconSets = 0;

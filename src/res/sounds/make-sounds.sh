@@ -16,5 +16,4 @@ bell() { sox -n -r 22050 -b 16 -c 1 "$2" synth 1.6 sine "$1" sine "$(echo "$1*2.
 bell 659 s1.wav; bell 523 s2.wav
 sox s1.wav s2.wav Carillon.wav splice -q 1.0
 rm -f s1.wav s2.wav
-cp Alarme.wav Alarm.wav
-cp Carillon.wav Chime.wav
+# The English names Alarm.wav and Chime.wav are links to these two, made by the build.
