@@ -5,6 +5,8 @@
 
 #include "core/DateTime.h"
 #include "core/Globals.h"
+#include "gui/app/CMenuWindow.h"
+#include "gui/app/CSabloDlg.h"
 #include "gui/calendar/CCalendrier.h"
 #include "gui/converter/CConvert.h"
 #include "gui/nameday/CAfficheFetes.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QTimer>
@@ -437,6 +440,31 @@ TEST_P(AccessibilityTest, EveryPageOfThePropertySheet)
     });
     sheet.exec();
     EXPECT_TRUE(walked);
+}
+
+// Where no tray runs, the window that stands for the icon: each of its buttons is named with
+// the words of its menu item, without the "&" and the tray's gesture after the tab.
+TEST_P(AccessibilityTest, NoTrayWindowNamesItsCommands)
+{
+    CMenuWindow window([](int) {});
+    window.setCommandText(CSabloDlg::ID_PAUSE, english ? "Put Sablo in &pause" : "Mettre Sablo en &Pause");
+    const struct {
+        int id;
+        const char *french, *english;
+    } rows[] = {
+        {CSabloDlg::ID_NEW_NOTE, "Créer une Note", "Create a Note"},
+        {CSabloDlg::ID_LIST, "Liste des Notes", "List of Notes"},
+        {CSabloDlg::ID_CALCULATOR, "Calculatrice toujours visible", "Calculator always visible"},
+        {CSabloDlg::ID_CONVERTER, "Convertisseur € toujours visible", "€ converter always visible"},
+        {CSabloDlg::ID_COPY_WEB, "Copier le nom de votre site Web", "Copy your Web site address"},
+        {CSabloDlg::ID_PROPERTIES, "Propriétés", "Properties"},
+        {CSabloDlg::ID_PAUSE, "Mettre Sablo en Pause", "Put Sablo in pause"},
+        {CSabloDlg::ID_QUIT, "Quitter", "Quit"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(AccessibleName(window.button(row.id)).toStdString(), english ? row.english : row.french) << row.id;
+    EXPECT_EQ(window.findChildren<QPushButton*>().size(), 16);
+    walkDialog(window, QStringLiteral("no-tray window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AccessibilityTest, ::testing::Bool(),

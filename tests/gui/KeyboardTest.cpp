@@ -5,6 +5,9 @@
 
 #include "core/DateTime.h"
 #include "core/Globals.h"
+#include "gui/app/CMenuWindow.h"
+#include "gui/app/CSabloApp.h"
+#include "gui/app/CSabloDlg.h"
 #include "gui/calendar/CCalendrier.h"
 #include "gui/converter/CConvert.h"
 #include "gui/note/CNote.h"
@@ -33,6 +36,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -343,34 +347,124 @@ TEST_P(KeyboardTest, PauseEnterIsOkEscapeIsCancel)
 }
 
 // The property sheet at the keyboard: Space ticks the box the Tab key reached, Enter is OK and
-// writes it; Escape is Cancel and writes nothing.
+// writes what it stands for; Escape is Cancel and writes nothing. The Aide button, reached the
+// same way, shows the help and leaves the sheet open.
 TEST_P(KeyboardTest, PropertySheetEnterIsOkEscapeIsCancel)
 {
     const QString ini = dir.path() + "/Sablo.ini";
-    for (bool ok : {false, true}) {
-        SCOPED_TRACE(ok ? "Enter" : "Escape");
-        QFile::remove(ini);
-        ClearProfileCache();
-        CMyPropertySheet sheet(platform);
-        const bool was = SonnerieHeure != 0;
-        whileShown(sheet, [&] {
-            ExpectFocusIn(&sheet);
-            auto* hourly = sheet.findChild<CProprietes*>()->control<QCheckBox>(1040);   // "Toutes les &heures"
-            ASSERT_TRUE(hourly);
-            EXPECT_EQ(hourly->isChecked(), was);
-            tabTo(hourly);
-            key(Qt::Key_Space);
-            EXPECT_NE(hourly->isChecked(), was);
-            key(ok ? Qt::Key_Return : Qt::Key_Escape);
-            EXPECT_FALSE(sheet.isVisible());
-        });
-        ClearProfileCache();
-        if (ok) {
-            EXPECT_EQ(ReadSettingInt(platform, SettingId::SonnerieHeure), was ? 0 : 1);
-        } else {
-            EXPECT_FALSE(QFile::exists(ini));
+    const QString entry = dir.path() + "/autostart/fr.vantor.Sablo.desktop";
+    const struct {
+        const char* what;
+        int box;
+        std::function<bool()> written;   // what OK writes once the box is turned over
+    } boxes[] = {
+        {"Toutes les heures", CProprietes::IDC_HOUR,
+         [&] {
+             ClearProfileCache();
+             return QFile::exists(ini) && ReadSettingInt(platform, SettingId::SonnerieHeure) == 1;
+         }},
+        {"Lancer Sablo à l'ouverture de la session", CProprietes::IDC_AUTOSTART, [&] { return QFile::exists(entry); }},
+    };
+    for (const auto& box : boxes) {
+        for (bool ok : {false, true}) {
+            SCOPED_TRACE(std::string(box.what) + (ok ? ", Enter" : ", Escape"));
+            QFile::remove(ini);
+            QFile::remove(entry);
+            ClearProfileCache();
+            SonnerieHeure = 0;
+            CMyPropertySheet sheet(platform);
+            whileShown(sheet, [&] {
+                ExpectFocusIn(&sheet);
+                auto* check = sheet.general()->control<QCheckBox>(box.box);
+                ASSERT_TRUE(check);
+                EXPECT_FALSE(check->isChecked());
+                tabTo(check);
+                key(Qt::Key_Space);
+                EXPECT_TRUE(check->isChecked());
+                key(ok ? Qt::Key_Return : Qt::Key_Escape);
+                EXPECT_FALSE(sheet.isVisible());
+            });
+            EXPECT_EQ(box.written(), ok);
+            if (!ok) {
+                EXPECT_FALSE(QFile::exists(ini));
+                EXPECT_FALSE(QFile::exists(entry));
+            }
         }
     }
+    {
+        SCOPED_TRACE("Aide");
+        platform.calls.clear();
+        CMyPropertySheet sheet(platform);
+        whileShown(sheet, [&] {
+            tabTo(sheet.helpButton());
+            platform.calls.clear();
+            key(Qt::Key_Space);
+            EXPECT_EQ(platform.calls, std::vector<std::string>{"showHelp|105"});
+            EXPECT_TRUE(sheet.isVisible());
+        });
+    }
+}
+
+// Where no tray runs, the window that stands for the icon: it holds the keyboard when it
+// opens, Tab goes down its buttons in the menu's order, Enter makes a note (its default
+// command), Space runs the button the Tab key reached, and Escape puts the window away with
+// Sablo still running.
+TEST_P(KeyboardTest, NoTrayWindowFromTheKeyboard)
+{
+    platform.setTrayRunning(Platform::TrayKind::None);
+    CSabloApp app(platform);
+    // Every window a command opens is named (its class) and closed with Cancel.
+    std::vector<std::string> opened;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            opened.push_back(modal->metaObject()->className());
+            modal->reject();
+        }
+    });
+    poll.start(5);
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        CSabloDlg* dlg = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<CSabloDlg*>(w))
+                dlg = d;
+        ASSERT_TRUE(dlg);
+        ran = true;
+        const auto quit = qScopeGuard([dlg] { dlg->OnCommand(CSabloDlg::ID_QUIT); });
+        CMenuWindow* window = dlg->menuWindow();
+        ASSERT_TRUE(window);
+        ExpectFocusIn(window);
+        QList<QWidget*> stops;
+        for (const MenuItem& item : FindMenu(135)->items.front().children)
+            if (!item.separator)
+                stops << window->button(item.id);
+        ASSERT_EQ(stops.size(), 16);
+        EXPECT_EQ(QApplication::focusWidget(), window->button(CSabloDlg::ID_NEW_NOTE));
+        ExpectTabOrder(stops);
+
+        key(Qt::Key_Return);
+        EXPECT_EQ(opened, std::vector<std::string>{"CNote"}) << "Enter";
+        EXPECT_TRUE(window->isVisible());
+
+        // The note gone, the desktop's window manager gives the keyboard back to the window
+        // under it (the offscreen screen has none).
+        window->activateWindow();
+        opened.clear();
+        tabTo(window->button(CSabloDlg::ID_CONVERTER));
+        key(Qt::Key_Space);
+        EXPECT_EQ(opened, std::vector<std::string>{"CConvert"}) << "Space";
+
+        window->activateWindow();
+        opened.clear();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible()) << "Escape";
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(platform.timers().size(), 2u) << "the alarms go on";
+    });
+    EXPECT_EQ(app.InitInstance({}), 0);
+    EXPECT_TRUE(ran);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, KeyboardTest, ::testing::Bool(),
