@@ -1,11 +1,22 @@
 #!/usr/bin/python3
 """What a screen reader reads of the running Sablo, through the accessibility bus (AT-SPI).
 
-  screen_reader.py window NAME LANG OUT   the window of that accessible name: its tree goes to
-                                          OUT; fails on a control without a name, a picture
-                                          button named after its pictures, a name of the other
-                                          language, or a window that does not hold the focus
-  screen_reader.py gone NAME              waits until no window of that name shows (10 s at most)
+  screen_reader.py window NAME LANG OUT [ROLE]
+                                          the window of that accessible name (and role: dialog,
+                                          alert...): its tree goes to OUT; fails on a control
+                                          without a name, a picture button named after its
+                                          pictures, a name of the other language, or a window
+                                          that does not hold the focus
+  screen_reader.py gone NAME [ROLE]       waits until no window of that name shows (10 s at most)
+  screen_reader.py tabs NAME N            presses Tab N times in the window NAME: the controls
+                                          announced must be those that take the focus, in the
+                                          order they are drawn (top to bottom, left to right),
+                                          from the one holding the focus, round the window
+  screen_reader.py sni ITEM LANG HOST     the menu a StatusNotifierItem ITEM exports over D-Bus:
+                                          every label in LANG, its mnemonic marked "_", no "&";
+                                          and the same menu shown by the host (the application
+                                          HOST on the accessibility bus), each item announced
+                                          with those words
   screen_reader.py listen SECONDS OUT     what is announced meanwhile (menus shown, the item or
                                           control that takes the focus), one line per event
   screen_reader.py menu EVENTS LANG N     the announced popup menu: every item named in LANG,
@@ -16,11 +27,12 @@ BIN from $SABLO_BIN_DIR). Exit status 1 with the faults on standard error."""
 import json
 import os
 import re
+import subprocess
 import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 # The roles of what a user acts on; panels, fillers, labels and scroll bars are read as parts.
 CONTROLS = {
@@ -80,14 +92,15 @@ def showing(acc):
     return acc.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def find_window(name, seconds=10):
+def find_window(name, seconds=10, role=None):
     end = time.time() + seconds
     while time.time() < end:
         app = application()
         if app is not None:
             for i in range(app.childCount):
                 w = app.getChildAtIndex(i)
-                if w is not None and w.getRoleName() in WINDOWS and w.name == name and showing(w):
+                if w is not None and w.getRoleName() in ({role} if role else WINDOWS) and w.name == name \
+                        and showing(w):
                     return w
         time.sleep(0.2)
     return None
@@ -129,8 +142,8 @@ class Walk:
             self.visit(acc.getChildAtIndex(i), where, depth + 1)
 
 
-def cmd_window(name, lang, out):
-    window = find_window(name)
+def cmd_window(name, lang, out, role=None):
+    window = find_window(name, role=role)
     if window is None:
         app = application()
         seen = [f"{w.getRoleName()} \"{w.name}\"" for w in app] if app is not None else ["no application Sablo"]
@@ -153,9 +166,9 @@ def cmd_window(name, lang, out):
     print(f"{name}: {walk.controls} controls named in {lang}, the focus on{walk.focused}")
 
 
-def cmd_gone(name):
+def cmd_gone(name, role=None):
     end = time.time() + 10
-    while find_window(name, 0.2) is not None:
+    while find_window(name, 0.2, role) is not None:
         if time.time() > end:
             sys.exit(f"the window \"{name}\" is still there")
     print(f"{name}: closed")
@@ -210,8 +223,134 @@ def cmd_menu(events, lang, walked):
     print(f"menu: {len(items)} items named in {lang}; announced {announced}")
 
 
+def tab_stops(window):
+    """What the Tab key must reach in a window: the controls on screen that take the focus, in
+    the order they are drawn (rows top to bottom, each row left to right)."""
+    stops = []
+
+    def visit(acc):
+        if acc is None or not showing(acc):
+            return
+        state = acc.getState()
+        if acc.getRoleName() in CONTROLS and state.contains(pyatspi.STATE_FOCUSABLE) \
+                and state.contains(pyatspi.STATE_ENABLED):
+            x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            stops.append((y, x, h, acc))
+            return
+        for i in range(acc.childCount):
+            visit(acc.getChildAtIndex(i))
+
+    visit(window)
+    stops.sort(key=lambda s: (s[0], s[1]))
+    # Rows: a control whose top lies above the bottom of the row's first one is on that row.
+    rows, bottom = [], None
+    for y, x, h, acc in stops:
+        if bottom is None or y >= bottom:
+            rows.append([])
+            bottom = y + h
+        rows[-1].append((x, acc))
+    return [acc for row in rows for _, acc in sorted(row, key=lambda c: c[0])]
+
+
+def cmd_tabs(name, presses):
+    window = find_window(name)
+    if window is None:
+        sys.exit(f"no window named \"{name}\" on the accessibility bus")
+    stops = tab_stops(window)
+    focused = [i for i, acc in enumerate(stops) if acc.getState().contains(pyatspi.STATE_FOCUSED)]
+    if not focused:
+        sys.exit(f"nothing that takes the focus in \"{name}\" holds it")
+    names = [acc.name for acc in stops]
+    expected = [names[(focused[0] + k) % len(names)] for k in range(1, int(presses) + 1)]
+    heard = []
+
+    def event(e):
+        try:
+            if e.detail1 and e.source.getRoleName() in CONTROLS and (not heard or heard[-1] != e.source.name):
+                heard.append(e.source.name)
+        except Exception as ex:   # an object gone meanwhile
+            heard.append(f"({ex})")
+
+    pressed = [0]
+
+    def press():
+        if pressed[0] == int(presses):
+            GLib.timeout_add(800, pyatspi.Registry.stop)
+            return False
+        subprocess.run(["xdotool", "key", "Tab"], check=True)
+        pressed[0] += 1
+        return True
+
+    pyatspi.Registry.registerEventListener(event, "object:state-changed:focused")
+    GLib.timeout_add(300, press)
+    pyatspi.Registry.start()
+    if heard != expected:
+        sys.exit(f"Tab announced {heard}, not the controls as drawn: {expected}")
+    print(f"{name}: Tab went through {len(heard)} controls in the order they are drawn")
+
+
+def without_mnemonic(label):
+    """A D-Bus menu label as a host shows it: "_" marks the mnemonic, "__" is one "_"."""
+    return re.sub(r"_(.)", r"\1", label)
+
+
+def cmd_sni(item, lang, host):
+    own, other, _ = vocabularies(lang)
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(path, interface, method, args):
+        return bus.call_sync(item, path, interface, method, args, None, Gio.DBusCallFlags.NONE, 3000, None).unpack()
+
+    path = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", "Menu")))[0]
+    _, layout = call(path, "com.canonical.dbusmenu", "GetLayout", GLib.Variant("(iias)", (0, -1, [])))
+    labels = []
+
+    def visit(node):
+        _, props, children = node
+        if props.get("type") != "separator" and props.get("visible", True) and "label" in props:
+            labels.append(props["label"])
+        for child in children:
+            visit(child)
+
+    for child in layout[2]:
+        visit(child)
+    faults = []
+    if not labels:
+        faults.append("the exported menu has no item")
+    for label in labels:
+        words = without_mnemonic(label)
+        text = words.split("\t")[0].strip()
+        if "&" in label:
+            faults.append(f"\"{label}\" keeps an \"&\"")
+        if text in other and text not in own:
+            faults.append(f"\"{label}\" is of the other language")
+        elif text not in own:
+            faults.append(f"\"{label}\" is no text of the {lang} resources")
+    # The host draws the menu: what a screen reader says of it is what the host tells.
+    shown = []
+    end = time.time() + 10
+    while time.time() < end and not shown:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.name != host:
+                continue
+            for window in app:
+                for i in range(window.childCount if window is not None and showing(window) else 0):
+                    menu = window.getChildAtIndex(i)
+                    if menu is not None and menu.getRoleName() == "menu" and showing(menu):
+                        shown = [c.name for c in menu if c is not None and c.getRoleName() != "separator"]
+        time.sleep(0.2)
+    expected = [without_mnemonic(label) for label in labels]
+    if shown != expected:
+        faults.append(f"the host ({host}) announces {shown}, not {expected}")
+    if faults:
+        sys.exit("\n".join(faults))
+    print(f"menu over D-Bus: {len(labels)} items in {lang}, announced by {host} as {shown}")
+
+
 if __name__ == "__main__":
-    commands = {"window": cmd_window, "gone": cmd_gone, "listen": cmd_listen, "menu": cmd_menu}
+    commands = {"window": cmd_window, "gone": cmd_gone, "listen": cmd_listen, "menu": cmd_menu,
+                "tabs": cmd_tabs, "sni": cmd_sni}
     if len(sys.argv) < 2 or sys.argv[1] not in commands:
         sys.exit(__doc__)
     commands[sys.argv[1]](*sys.argv[2:])

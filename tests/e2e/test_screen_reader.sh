@@ -1,19 +1,21 @@
 #!/bin/bash
-# The real program under Xvfb with a tray host, read as a screen reader reads it: through an
-# accessibility bus (AT-SPI) of its own, in French and in English, the note window, the tray's
-# menu and the dialogs of the menu name every control in the language in use (no picture's
-# name, no word of the other language), each dialog holds the keyboard when it opens, and
-# Escape typed there closes it.
+# The real program under Xvfb, read as a screen reader reads it: through an accessibility bus
+# (AT-SPI) of its own, in French and in English, on the three kinds of desktop.
+# - No tray: the message that says so and the window that stands for the icon, each holding the
+#   keyboard in turn; Tab goes down the window's commands as drawn, Enter makes a note, Escape
+#   puts the window away.
+# - An XEmbed tray that starts then: the note window, the tray's menu as it is announced and the
+#   dialogs of the menu name every control in the language in use (no picture's name, no word of
+#   the other language), each dialog holds the keyboard when it opens, and Escape closes it.
+# - A StatusNotifierItem host: the menu Sablo exports over D-Bus, in the language in use, and the
+#   same menu as the host shows it and a screen reader announces it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=lib.sh
 . "$here/lib.sh"
-# On the test's X server (xvfb-tray.sh leaves no session bus), a session bus of its own: the
-# accessibility bus starts on it when first asked for, and goes with it.
-if [ -n "${XVFB_TRAY_HOST_PID:-}" ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing (dbus-daemon)" >&2; exit 1; }
-    exec dbus-run-session -- bash "$0" "$@"
-fi
+# No tray at first, on a private session bus: the accessibility bus starts on it when first
+# asked for, and goes with it. The trays start later, one after the other.
+E2E_TRAY=none
 e2e_begin screen_reader "$0" "$@"
 
 py=/usr/bin/python3
@@ -22,16 +24,16 @@ export SABLO_BIN_DIR=$bin SABLO_SOURCE_DIR=${SABLO_SOURCE_DIR:-$here/../..}
 # Qt speaks to the accessibility bus even where no screen reader asked for it yet.
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The accessibility bus keeps its socket in the test's runtime folder; it is up before Sablo.
-dbus-update-activation-environment XDG_RUNTIME_DIR
+dbus-update-activation-environment XDG_RUNTIME_DIR DISPLAY
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null \
     || fail "the accessibility bus did not start (at-spi2-core)"
 cp "$bin/Fetes.dat" "$bin/Fériés.dat" "$work/"
 
 reader() { "$py" "$here/screen_reader.py" "$@"; }
 
-# read_window NAME LABEL: what a screen reader reads of the window NAME, kept as LABEL.txt.
+# read_window NAME LABEL [ROLE]: what a screen reader reads of the window NAME, kept as LABEL.txt.
 read_window() {
-    reader window "$1" "$lang" "$ARTEFACTS/$lang-$2.txt" || { shot "$lang-$2"; fail "$2 ($lang), read through AT-SPI"; }
+    reader window "$1" "$lang" "$ARTEFACTS/$lang-$2.txt" ${3:+"$3"} || { shot "$lang-$2"; fail "$2 ($lang), read through AT-SPI"; }
     shot "$lang-$2"
 }
 
@@ -41,11 +43,22 @@ escape_closes() {
     reader gone "$1" >/dev/null || fail "Escape did not close \"$1\" ($lang)"
 }
 
-mkdir -p "$ARTEFACTS"
-for lang in fr en; do
+# set_language LANG: the resources and the locale of the next Sablo started.
+set_language() {
+    lang=$1
     if [ "$lang" = en ]; then
         cp "$bin/en/res.dll" "$work/res.dll"
         export LANG=en_US.UTF-8
+    else
+        rm -f "$work/res.dll"
+        export LANG=fr_FR.UTF-8
+    fi
+}
+
+mkdir -p "$ARTEFACTS"
+for lang in fr en; do
+    set_language "$lang"
+    if [ "$lang" = en ]; then
         titles=("Search for text in the notes" "Sablo : Euro converter" "Calendar" "Name day of the day"
                 "Pause (no more alerts)" "Properties")
     else
@@ -54,12 +67,26 @@ for lang in fr en; do
     fi
     "$work/Sablo" 2>"$work/stderr" &
     pid=$!
-    icon=$(wait_tray_icon) || fail "the tray icon did not dock ($lang)"
 
-    # A double click: a new note, its controls named, the keyboard in it.
-    click_window "$icon" 1 2
+    # No tray: the message holds the keyboard, then the window under it.
+    read_window Sablo no-tray-message alert
+    xdotool key Return
+    reader gone Sablo alert >/dev/null || fail "Enter did not close the message ($lang)"
+    read_window Sablo no-tray-window dialog
+    reader tabs Sablo 16 || fail "Tab in the window of the commands ($lang)"
+    # Enter makes a note: its controls named, the keyboard in it.
+    xdotool key Return
     read_window Note note
     escape_closes Note
+    window=$(wait_window Sablo 50) || fail "the window of the commands went with the note ($lang)"
+    client_geometry "$window"
+    xdotool mousemove $((X + 2)) $((Y + 2))
+    xdotool windowactivate --sync "$window" key Escape 2>/dev/null || xdotool key Escape
+    reader gone Sablo dialog >/dev/null || fail "Escape did not put the window of the commands away ($lang)"
+
+    # An XEmbed tray starts: the icon docks there.
+    start_trayer
+    icon=$(wait_tray_icon) || fail "the tray icon did not dock ($lang)"
 
     # The tray's menu is a popup of the tray icon: not a child of the application in the tree,
     # but announced when it shows, and each item as the arrow keys reach it.
@@ -103,6 +130,27 @@ for lang in fr en; do
     done
 
     quit_through_menu "$icon"
+    kill "$e2e_trayer_pid"; wait "$e2e_trayer_pid" 2>/dev/null || true; e2e_trayer_pid=""
 done
-echo "PASS: the note window, the tray's menu and six dialogs read through AT-SPI in French and English:" \
-     "every control named in the language in use, the keyboard in each dialog as it opens, Escape closing it"
+
+# A StatusNotifierItem host, whose own menu a screen reader reads.
+SNI_HOST_ACCESSIBLE=1 start_sni_tray || fail "the StatusNotifierItem tray did not start"
+for lang in fr en; do
+    set_language "$lang"
+    "$work/Sablo" 2>"$work/stderr" &
+    pid=$!
+    item=$(wait_sni_item "$pid" 100) || fail "the item did not register with the watcher ($lang)"
+    sni_host_icon || fail "the host's bar is not on screen"
+    xdotool mousemove "$X" "$Y" click 3
+    reader sni "$item" "$lang" gtk-sni-tray-standalone || { shot "$lang-sni-menu"; fail "the menu over D-Bus ($lang)"; }
+    shot "$lang-sni-menu"
+    xdotool key Escape
+    sni_menu_click "$item" "_Qui" || fail "no \"_Quitter\" or \"_Quit\" in the menu ($lang)"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "still running after Quitter ($lang)"
+    wait "$pid" || fail "exit status $? ($lang)"
+done
+echo "PASS: read through AT-SPI in French and English: with no tray the message and the window of" \
+     "the commands (Tab as drawn, Enter, Escape); the note window, the XEmbed tray's menu as announced and" \
+     "six dialogs (every control named in the language in use, the keyboard in each as it opens, Escape" \
+     "closing it); the StatusNotifierItem menu over D-Bus and as its host announces it"

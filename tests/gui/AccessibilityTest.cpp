@@ -169,6 +169,10 @@ struct Walk {
             if (name.trimmed().isEmpty())
                 faults << where + QStringLiteral(": no name");
         }
+        // A screen reader says "frame" for it, as for a window: a line drawn between controls
+        // is a separator.
+        if (node->role() == QAccessible::Border)
+            faults << where + QStringLiteral(": a line read as a frame");
         if (qobject_cast<BitmapButton*>(widget) && pictures.contains(name))
             faults << where + QStringLiteral(": named after its pictures, \"%1\"").arg(name);
         for (const QString& text : {name, description}) {

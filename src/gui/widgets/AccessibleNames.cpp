@@ -3,9 +3,11 @@
 #include "gui/widgets/DatePicker.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QLineEdit>
 #include <QTableView>
 
@@ -39,4 +41,26 @@ void SetAccessibleName(QWidget* control, const QString& name)
         if (auto* grid = calendar->findChild<QTableView*>())
             grid->setAccessibleName(name);
     }
+}
+
+namespace {
+
+QAccessibleInterface* LineFactory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QFrame"))
+        if (auto* frame = qobject_cast<QFrame*>(object))
+            if (frame->frameShape() == QFrame::HLine || frame->frameShape() == QFrame::VLine)
+                return new QAccessibleWidget(frame, QAccessible::Separator);
+    return nullptr;
+}
+
+}   // namespace
+
+void InstallAccessibleLines()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(LineFactory);
+        return true;
+    }();
+    (void)installed;
 }

@@ -12,3 +12,8 @@ QString AccessibleText(const QString& caption);
 // Names a control and the parts of it that take the focus: the box and the field of a date
 // picker, the text field inside a date or time field, the grid of a month calendar.
 void SetAccessibleName(QWidget* control, const QString& name);
+
+// Makes a line drawn between controls (a frame shaped as a horizontal or vertical line) a
+// separator for screen readers, which otherwise call it a frame, as they call a window. Done
+// once for the process.
+void InstallAccessibleLines();
