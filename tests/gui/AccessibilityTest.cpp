@@ -192,9 +192,7 @@ protected:
         if (HasFatalFailure())
             return;
         // As the program does: the user's dates and Qt's own texts in the language in use.
-        platform.setUserLocaleName(english ? "en_US.UTF-8" : "fr_FR.UTF-8");
-        QLocale::setDefault(english ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                    : QLocale(QLocale::French, QLocale::France));
+        UseUserLanguage();
         ASSERT_TRUE(InstallQtTranslations(english ? "en" : "fr"));
         platform.setNow(DateTime::fromFields(2026, 9, 30, 9, 30, 0).toTime());
         WriteDataFile(dir.path() + "/Fetes.dat", "[septembre]\n30=Jérôme\n[octobre]\n1=Thérèse\n2=Léger\n");
@@ -208,7 +206,6 @@ protected:
     void TearDown() override
     {
         InstallQtTranslations("en");
-        QLocale::setDefault(QLocale::system());
         LanguageWindowFixture::TearDown();
     }
 

@@ -152,7 +152,7 @@ protected:
         LanguageWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        platform.setUserLocaleName(english ? "en_US.UTF-8" : "fr_FR.UTF-8");
+        UseUserLanguage();
         platform.setNow(DateTime::fromFields(2026, 9, 30, 9, 30, 0).toTime());
     }
 
