@@ -33,7 +33,9 @@ start_without_tray() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
     wait_gone "$box" || fail "the message did not close"
-    [ "$(sablo_windows)" = "$window" ] || fail "the window did not stay"
+    # Under openbox the search may find no window titled Sablo for a moment as the box goes.
+    for _ in $(seq 20); do [ "$(sablo_windows)" = "$window" ] && break; sleep 0.1; done
+    [ "$(sablo_windows)" = "$window" ] || fail "the window did not stay: $(sablo_windows | wc -l) windows titled Sablo"
     shot "window_$1"
 }
 
