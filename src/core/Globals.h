@@ -64,5 +64,10 @@ extern std::string chimeSoundPath, chimeSoundName;
 extern std::string backupFilePath, backupFileName;
 extern int Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche;
 extern int partTimeDays[7];      // index 0 = Monday
+// [Agenda]: the calendar server the notes are synced with (none when the address is
+// empty), the user name there, and every how many minutes (0: only at start and after
+// each change). The password is kept in the desktop's Secret Service, never here.
+extern std::string agendaAddress, agendaUser;
+extern int agendaMinutes;
 
 void ResetGlobals();

@@ -120,10 +120,34 @@ void AddBinaryXProperty(icalcomponent* component, const char* name, std::string_
     const QByteArray base64 = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
     icalproperty* p = icalproperty_new_x(base64.constData());
     icalproperty_set_x_name(p, name);
-    icalproperty_add_parameter(p, icalparameter_new_encoding(ICAL_ENCODING_BASE64));
-    icalproperty_add_parameter(p, icalparameter_new_value(ICAL_VALUE_BINARY));
+    // Not ENCODING=BASE64;VALUE=BINARY: calendar servers built on vobject (Radicale)
+    // decode such a value and then refuse the whole event, unable to write it back.
+    icalparameter* encoding = icalparameter_new_x("BASE64");
+    icalparameter_set_xname(encoding, kBase64Parameter);
+    icalproperty_add_parameter(p, encoding);
     icalcomponent_add_property(component, p);
 }
+
+namespace {
+
+// The value is base64: ENCODING=BASE64 (as exports of earlier versions wrote it), or the
+// parameter of ours.
+bool IsBase64Value(icalproperty* p)
+{
+    icalparameter* encoding = icalproperty_get_first_parameter(p, ICAL_ENCODING_PARAMETER);
+    if (encoding && icalparameter_get_encoding(encoding) == ICAL_ENCODING_BASE64)
+        return true;
+    for (icalparameter* x = icalproperty_get_first_parameter(p, ICAL_X_PARAMETER); x;
+         x = icalproperty_get_next_parameter(p, ICAL_X_PARAMETER)) {
+        const char* xname = icalparameter_get_xname(x);
+        const char* value = icalparameter_get_xvalue(x);
+        if (xname && value && strcasecmp(xname, kBase64Parameter) == 0 && strcasecmp(value, "BASE64") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 std::optional<std::string> XPropertyValue(const icalcomponent* component, const char* name)
 {
@@ -132,8 +156,7 @@ std::optional<std::string> XPropertyValue(const icalcomponent* component, const 
         return std::nullopt;
     const char* raw = icalproperty_get_value_as_string(p);
     const std::string value = raw ? raw : "";
-    icalparameter* encoding = icalproperty_get_first_parameter(p, ICAL_ENCODING_PARAMETER);
-    if (!encoding || icalparameter_get_encoding(encoding) != ICAL_ENCODING_BASE64)
+    if (!IsBase64Value(p))
         return value;
     const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value),
                                                         QByteArray::AbortOnBase64DecodingErrors);

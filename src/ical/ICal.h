@@ -45,10 +45,11 @@ void RemoveXProperties(icalcomponent* component, const char* name);
 // An X- property whose value is written as it is: only for values made of
 // characters that need no escaping (digits, letters, '.', '-', ';').
 void AddXProperty(icalcomponent* component, const char* name, const std::string& value);
-// The same holding any bytes, as base64 (ENCODING=BASE64;VALUE=BINARY).
+// The same holding any bytes, as base64, said by the parameter X-SABLO-ENCODING=BASE64.
+inline constexpr const char* kBase64Parameter = "X-SABLO-ENCODING";
 void AddBinaryXProperty(icalcomponent* component, const char* name, std::string_view bytes);
-// The value of an X- property (the bytes of a binary one); nullopt when the
-// component has none, or a binary value is not base64.
+// The value of an X- property (the bytes of a base64 one, said by our parameter or
+// by ENCODING=BASE64); nullopt when the component has none, or such a value is not base64.
 std::optional<std::string> XPropertyValue(const icalcomponent* component, const char* name);
 
 // A text value as RFC 5545 allows it: line breaks (CR LF, CR or LF) become LF,

@@ -130,8 +130,15 @@ std::optional<double> alarmValue(const std::string& s)
 }
 
 // Whole numbers separated by one character; nullopt unless there are exactly n.
-std::optional<std::vector<long long>> numbers(const std::string& s, char separator, size_t n)
+// Numbers separated by spaces, as Sablo writes them now, or by the separator of earlier
+// exports (';' or ','), also escaped as a TEXT value escapes it ("\\;").
+std::optional<std::vector<long long>> numbers(const std::string& text, char separator, size_t n)
 {
+    std::string s;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\\' && i + 1 < text.size() && text[i + 1] == separator))
+            s += text[i] == separator ? ' ' : text[i];
+    separator = ' ';
     std::vector<long long> out;
     const char* p = s.data();
     const char* end = p + s.size();
@@ -349,9 +356,11 @@ ICalComponent NoteEvent(const CAlarm& note, const EventOptions& options)
     AddXProperty(e, kXAlarm, alarmText(note.m_alarm.m_dt));
     if (note.m_alarm.m_status != 0)
         AddXProperty(e, kXAlarmStatus, std::to_string(note.m_alarm.m_status));
-    AddXProperty(e, kXType, std::to_string(note.type()) + ";" + std::to_string(note.count()));
+    // Numbers separated by spaces: X- values are TEXT, where ';' and ',' would have to be
+    // escaped, and servers built on vobject (Radicale) keep only the first of a list.
+    AddXProperty(e, kXType, std::to_string(note.type()) + " " + std::to_string(note.count()));
     const NoteRect& r = note.m_rect;
-    AddXProperty(e, kXRect, std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+    AddXProperty(e, kXRect, std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
                                 std::to_string(r.bottom));
     if (uidKey != note.m_key)
         AddBinaryXProperty(e, kXKey, note.m_key);

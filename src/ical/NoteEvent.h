@@ -18,15 +18,20 @@
 //   VALARM       the advance warning: ACTION:DISPLAY, TRIGGER the time from when
 //                Sablo rings to the start (both read as RFC 5545 reads local times)
 // and, so that nothing is lost, the note's own fields exactly:
-//   X-SABLO-TEXT;ENCODING=BASE64;VALUE=BINARY   the text's bytes, blocks included
+//   X-SABLO-TEXT;X-SABLO-ENCODING=BASE64        the text's bytes, blocks included
 //                            (none for an empty text; an empty DESCRIPTION is left out too)
 //   X-SABLO-ALARM            the alarm value (days since 30 December 1899, the
 //                            shortest decimal that reads back to the same double;
 //                            "bits:" and 16 hex digits for a value that is no number)
 //   X-SABLO-ALARM-STATUS     the alarm's status word, when it is not 0
-//   X-SABLO-TYPE             type;x  (m_typeCount is x * 100 + type)
-//   X-SABLO-RECT             left,top,right,bottom of the note window
-//   X-SABLO-KEY;ENCODING=BASE64;VALUE=BINARY    the key, when UID cannot hold it
+//   X-SABLO-TYPE             type x  (m_typeCount is x * 100 + type)
+//   X-SABLO-RECT             left top right bottom of the note window
+//   (numbers separated by spaces: an X- value is TEXT, where ';' and ',' need
+//   escaping, and vobject-based servers keep only the first item of a list; the
+//   "type;x" and "l,t,r,b" of earlier exports are read too)
+//   X-SABLO-KEY;X-SABLO-ENCODING=BASE64         the key, when UID cannot hold it
+//   (ENCODING=BASE64;VALUE=BINARY, which earlier exports wrote, is read too; it is
+//   not written: servers built on vobject, Radicale among them, refuse such events)
 //
 // Reading an event back, each of the note's fields is taken from its X-SABLO-
 // copy while the standard properties still say what Sablo would write for that

@@ -116,6 +116,24 @@ void ShowDiskProblem(Platform& platform, QObject* owner, const std::string& reas
     platform.messageBox(reason.empty() ? "Pb on disk ?" : "Pb on disk ?\n\n" + reason, "Sablo", MB_OK, owner);
 }
 
+namespace {
+std::function<void()>& NotesChangedHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+void TellNotesChanged()
+{
+    if (NotesChangedHook())
+        NotesChangedHook()();
+}
+} // namespace
+
+void SetNotesChangedHook(std::function<void()> hook)
+{
+    NotesChangedHook() = std::move(hook);
+}
+
 bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* owner)
 {
     const std::string path = NotesDataPath(platform);
@@ -126,8 +144,10 @@ bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* o
     change.note = note;
     // On a write failure the transaction takes the change back: map and file agree.
     const NotesTransactionResult result = ChangeNotesFile(map, path, change);
-    if (result.ok())
+    if (result.ok()) {
+        TellNotesChanged();
         return true;
+    }
     ShowTransactionProblem(platform, result, path, owner);
     return false;
 }
@@ -146,8 +166,10 @@ bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObje
     // A missing file is not made again here: the note stays until it can be deleted.
     change.mode = OpenMode::ExistingOnly;
     const NotesTransactionResult result = ChangeNotesFile(map, path, change);
-    if (result.ok())
+    if (result.ok()) {
+        TellNotesChanged();
         return true;
+    }
     // The file still holds the note: so does the map.
     if (removed && !map.find(key))
         map[key] = *removed;

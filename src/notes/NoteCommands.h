@@ -6,6 +6,7 @@
 #include "notes/CAlarm.h"
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 class NotesMap;
@@ -60,6 +61,10 @@ bool StoreNote(Platform& platform, NotesMap& map, const CAlarm& note, QObject* o
 // program or cannot be written, the user is told why and the note stays in the
 // map, so that map and file still agree. True when the file was rewritten.
 bool DeleteNote(Platform& platform, NotesMap& map, const std::string& key, QObject* owner = nullptr);
+
+// Called after every note stored or deleted by StoreNote and DeleteNote (the calendar
+// sync sends the change a few seconds later). Empty: nothing.
+void SetNotesChangedHook(std::function<void()> hook);
 
 struct NotesTransactionResult;
 // The message for a failed transaction: the lock wait, a file that changed and

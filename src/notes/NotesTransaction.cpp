@@ -48,6 +48,12 @@ bool KnownUnreadable(const std::string& path, const NotesFileStamp& stamp)
 
 std::atomic<int> g_lockTimeoutMs{5000};
 
+std::string LockTimeoutDetail(const std::string& path)
+{
+    return "another program holds " + NotesLockPath(path) + " (waited " +
+        std::to_string(g_lockTimeoutMs.load() / 1000.0).substr(0, 4) + " s)";
+}
+
 } // namespace
 
 NotesFileStamp StampNotesFile(const std::string& path)
@@ -197,8 +203,7 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, c
     NotesFileLock lock(path, NotesLockTimeoutMs());
     if (lock.status() == NotesFileLock::TimedOut) {
         result.status = NotesTransactionResult::LockTimeout;
-        result.detail = "another program holds " + NotesLockPath(path) + " (waited " +
-            std::to_string(NotesLockTimeoutMs() / 1000.0).substr(0, 4) + " s)";
+        result.detail = LockTimeoutDetail(path);
         if (change.kind == NoteChange::Remove && !change.mustExist && !change.key.empty())
             map.remove(change.key);
         return result;
@@ -255,6 +260,73 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, c
             map[result.key] = *previous;
         else if (added)
             map.remove(result.key);
+        return result;
+    }
+    RememberNotesFileStamp(path, StampNotesFile(path));
+    return result;
+}
+
+NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, std::span<const NoteChange> changes)
+{
+    NotesTransactionResult result;
+    const OpenMode mode = changes.empty() ? OpenMode::ExistingOnly : changes.front().mode;
+    NotesFileLock lock(path, NotesLockTimeoutMs());
+    if (lock.status() == NotesFileLock::TimedOut) {
+        result.status = NotesTransactionResult::LockTimeout;
+        result.detail = LockTimeoutDetail(path);
+        return result;
+    }
+    if (mode == OpenMode::ExistingOnly && !StampNotesFile(path).exists) {
+        result.status = NotesTransactionResult::Missing;
+        result.detail = path + ": no such file";
+        return result;
+    }
+    if (!RefreshLocked(map, path, result))
+        return result;
+
+    const NotesMap before = map;
+    bool changed = false;
+    result.keys.assign(changes.size(), std::string());
+    for (size_t i = 0; i < changes.size(); ++i) {
+        const NoteChange& change = changes[i];
+        if (change.after >= 0 && (size_t(change.after) >= i || result.keys[size_t(change.after)].empty()))
+            continue;
+        const std::string& target = change.kind == NoteChange::Remove ? change.key : change.note.m_key;
+        if (change.ifCurrent && change.kind != NoteChange::AddNew) {
+            const CAlarm* now = map.find(target);
+            const std::optional<CAlarm>& expected = *change.ifCurrent;
+            if (bool(now) != bool(expected) || (now && !(*now == *expected)))
+                continue;
+        }
+        switch (change.kind) {
+        case NoteChange::Store:
+        case NoteChange::AddNew: {
+            CAlarm note = change.note;
+            if (change.kind == NoteChange::AddNew)
+                note.m_key = FreeNoteKey(map, change.created);
+            result.keys[i] = note.m_key;
+            const CAlarm* old = map.find(note.m_key);
+            if (!old || !(*old == note)) {
+                map[note.m_key] = std::move(note);
+                changed = true;
+            }
+            break;
+        }
+        case NoteChange::Remove:
+            result.keys[i] = change.key;
+            if (!change.key.empty() && map.remove(change.key))
+                changed = true;
+            break;
+        }
+    }
+    if (!changed)
+        return result;
+    result.write = WriteNotesFile(map, path, mode);
+    if (!result.write.ok()) {
+        result.status = NotesTransactionResult::WriteFailed;
+        result.detail = result.write.detail;
+        map = before;
+        result.keys.assign(changes.size(), std::string());
         return result;
     }
     RememberNotesFileStamp(path, StampNotesFile(path));

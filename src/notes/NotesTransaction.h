@@ -19,7 +19,10 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 class NotesMap;
 
@@ -82,6 +85,7 @@ struct NotesTransactionResult {
     Status status = Ok;
     bool reloaded = false;   // the map was replaced by the file's current notes
     std::string key;         // the key stored or removed
+    std::vector<std::string> keys;  // of a change of several notes: each change's key, "" when skipped
     LoadResult load;         // for CannotRead
     WriteResult write;       // for WriteFailed
     std::string detail;      // English, names the file and the reason
@@ -101,6 +105,13 @@ struct NoteChange {
     std::time_t created = 0;
     OpenMode mode = OpenMode::CreateIfMissing;
     bool mustExist = false;
+    // In a change of several notes: applied only while the note under the key
+    // (note.m_key, or key for Remove) is still this one (nullopt inside: while
+    // there is none), so that a writer who changed it meanwhile is never
+    // overwritten; a change whose condition fails is skipped (its key in
+    // result.keys is empty), as is one whose 'after' change was skipped.
+    std::optional<std::optional<CAlarm>> ifCurrent;
+    int after = -1; // index of an earlier change this one goes with
 };
 
 // Runs one transaction on the file at path, with map as this process's copy of
@@ -108,6 +119,13 @@ struct NoteChange {
 // its current notes first (result.reloaded). On a write failure the change is
 // taken back in map; a Remove stays done in map (the note window is closing).
 NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, const NoteChange& change);
+
+// Several changes as one transaction (one lock, one re-read, one write): a
+// download of many notes costs one write of the file, not one per note. The
+// file is opened with the first change's mode; a Remove of a missing key
+// removes nothing. On a write failure map is given back as it was before the
+// changes (after the re-read).
+NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, std::span<const NoteChange> changes);
 
 // When the file changed since it was last read or written, reads it again into
 // map (under the lock, briefly). True when map was replaced. A file that is

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,4 +142,21 @@ std::string FileNameTimeStamp(std::time_t now)
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     return stamp;
+}
+
+std::string XdgBaseFolder(const char* variable, const char* fallback)
+{
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && *h)
+        home = h;
+    else if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
+    else
+        home = "/tmp";
+    const char* xdg = std::getenv(variable);
+    // Relative values are invalid by the XDG rules and ignored.
+    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : home + "/" + fallback;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base == "/" ? std::string() : base;
 }

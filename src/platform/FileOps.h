@@ -24,3 +24,8 @@ bool IsProgramFile(const std::string& path);
 
 // "YYYYmmdd-HHMMSS", now in local time: the stamp in the names of files kept aside.
 std::string FileNameTimeStamp(std::time_t now);
+
+// A folder of the XDG base directories: $variable when it is an absolute path, else
+// "<home>/<fallback>" (home: $HOME, else the account's), without trailing slashes; empty
+// for "/". XdgBaseFolder("XDG_CONFIG_HOME", ".config") holds Sablo's settings folder.
+std::string XdgBaseFolder(const char* variable, const char* fallback);

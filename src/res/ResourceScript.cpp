@@ -23,7 +23,7 @@ const std::vector<KindInfo>& Kinds()
         {ControlKind::BitmapButton, "bitmapbutton", {"default"}, {}},
         {ControlKind::Label, "label", {"center", "right", "wordwrap"}, {}},
         {ControlKind::GroupBox, "groupbox", {}, {}},
-        {ControlKind::Edit, "edit", {"digits", "readonly", "right", "noborder"}, {"limit"}},
+        {ControlKind::Edit, "edit", {"digits", "readonly", "right", "noborder", "password"}, {"limit"}},
         {ControlKind::MultiEdit, "multiedit", {"vscroll", "hscroll", "readonly", "wordwrap"}, {}},
         {ControlKind::DropDown, "dropdown", {"sort"}, {}},
         {ControlKind::Spin, "spin", {"wrap", "arrowkeys", "alignright", "nothousands"}, {"buddy", "min", "max"}},

@@ -42,7 +42,7 @@
 //                                                 + U, D, F, X)
 //   label                     center right wordwrap
 //   groupbox
-//   edit                      digits readonly right noborder limit=N
+//   edit                      digits readonly right noborder password limit=N
 //   multiedit                 vscroll hscroll readonly wordwrap
 //   dropdown                  sort               (followed by its "entry" lines)
 //   spin                      wrap arrowkeys alignright nothousands buddy=ID min=N max=N

@@ -18,6 +18,8 @@ std::string chimeSoundPath, chimeSoundName;
 std::string backupFilePath, backupFileName;
 int Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche;
 int partTimeDays[7];
+std::string agendaAddress, agendaUser;
+int agendaMinutes;
 
 namespace {
 
@@ -51,6 +53,9 @@ const SettingDef kTable[] = {
     {SettingId::Samedi, "TempsPartiel", "Samedi", K::Flag, 1, nullptr, nullptr, &Samedi, nullptr},
     {SettingId::Dimanche, "TempsPartiel", "Dimanche", K::Flag, 1, nullptr, nullptr, &Dimanche, nullptr},
     {SettingId::MultiX, "Multi", "X", K::Integer, 0, nullptr, nullptr, nullptr, nullptr},
+    {SettingId::AgendaAdresse, "Agenda", "Adresse", K::Text, 0, "", "", &agendaAddress, nullptr},
+    {SettingId::AgendaUtilisateur, "Agenda", "Utilisateur", K::Text, 0, "", "", &agendaUser, nullptr},
+    {SettingId::AgendaMinutes, "Agenda", "Minutes", K::Integer, 15, nullptr, nullptr, &agendaMinutes, nullptr},
 };
 
 struct Init {

@@ -16,6 +16,7 @@ enum class SettingId {
     Alarme, Carillon, BackupFichier,
     Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche,
     MultiX,
+    AgendaAdresse, AgendaUtilisateur, AgendaMinutes,
 };
 
 struct SettingDef {

@@ -1,19 +1,23 @@
 #!/bin/bash
-# check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR
+# check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR QTNETWORK_INCLUDE_DIR
 # Fails (status 1, one line per fault) when
 #  - a logic file (anything under SRC_DIR but gui/, platform/qt/, platform/fake/ and main.cpp)
-#    includes a Qt header that is not QtCore's, or a file of gui/, platform/qt/ or platform/fake/;
+#    includes a Qt header that is not QtCore's (the calendar sync, sync/, may also include
+#    QtNetwork's), or a file of gui/, platform/qt/ or platform/fake/;
 #  - a file includes one of a folder above its own (the order below), or of a sibling folder.
 set -uo pipefail
-src=${1:?usage: check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR}
-qtcore=${2:?usage: check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR}
-[[ -d $src && -d $qtcore ]] || { echo "check-boundary: no such folder: $src or $qtcore" >&2; exit 2; }
+usage="usage: check-boundary.sh SRC_DIR QTCORE_INCLUDE_DIR QTNETWORK_INCLUDE_DIR"
+src=${1:?$usage}
+qtcore=${2:?$usage}
+qtnetwork=${3:?$usage}
+[[ -d $src && -d $qtcore && -d $qtnetwork ]] || { echo "check-boundary: no such folder: $src, $qtcore or $qtnetwork" >&2; exit 2; }
 
 # Lowest first. A folder may include its own files and those of lower ranks only.
 declare -A rank=(
   [platform]=0 [res]=1 [core]=2 [settings]=3 [notes]=4
   [alarm]=5 [print]=5 [browse]=5 [accessories]=5 [ical]=5
-  [platform/fake]=6
+  [sync]=6
+  [platform/fake]=7
   [gui/widgets]=10 [platform/qt]=11 [gui/print]=12 [gui/note]=13
   [gui/nameday]=14 [gui/calendar]=14 [gui/pause]=14 [gui/converter]=14 [gui/search]=14
   [gui/noteslist]=15 [gui/properties]=15
@@ -51,6 +55,12 @@ while IFS= read -r -d '' file; do
     elif isLogic "$file" && [[ $header =~ ^Q ]]; then
       # <QtCore/QString>, <QString>: fine when QtCore has it.
       base=${header#QtCore/}
+      if [[ $own == sync ]]; then
+        netbase=${header#QtNetwork/}
+        if [[ ( $header != */* || $header == QtNetwork/* ) && -e $qtnetwork/$netbase ]]; then
+          continue
+        fi
+      fi
       if [[ $header == */* && $header != QtCore/* ]] || [[ ! -e $qtcore/$base ]]; then
         fault "$file:$line: logic includes <$header>, which is not a QtCore header"
       fi

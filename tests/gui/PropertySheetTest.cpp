@@ -3,6 +3,7 @@
 #include "gui/app/CSabloDlg.h"
 #include "gui/nameday/CFetes.h"
 #include "gui/properties/CAbout.h"
+#include "gui/properties/CAgenda.h"
 #include "gui/properties/CMyPropertySheet.h"
 #include "gui/properties/CPreviewWnd.h"
 #include "gui/properties/CPropInternet.h"
@@ -12,12 +13,15 @@
 #include "platform/Cp1252.h"
 #include "platform/Profile.h"
 #include "platform/fake/FakePlatform.h"
+#include "platform/fake/FakeSecretStore.h"
 #include "res/ResourceModule.h"
 #include "settings/SettingsStore.h"
 #include "settings/Autostart.h"
 #include "settings/SettingsTable.h"
 #include "res/Strings.h"
 #include "gui/nameday/CAfficheFetes.h"
+#include "notes/NotesMap.h"
+#include "sync/AgendaSync.h"
 
 #include "../support/ClickWhereDrawn.h"
 #include "../support/WindowFixture.h"
@@ -92,10 +96,10 @@ TEST_P(PropertySheetTest, TabsInOrderWithThePreviewBeside)
     auto sheet = Open();
     EXPECT_EQ(sheet->windowTitle(), english ? QStringLiteral("Properties") : QStringLiteral("Propriétés"));
     const QStringList french = {QStringLiteral("Caractéristiques générales"), QStringLiteral("Internet"),
-                                QStringLiteral("Temps partiel"), QStringLiteral("A propos de Sablo"),
-                                QStringLiteral("Fêtes")};
+                                QStringLiteral("Temps partiel"), QStringLiteral("Agenda"),
+                                QStringLiteral("A propos de Sablo"), QStringLiteral("Fêtes")};
     const QStringList english4 = {QStringLiteral("General settings"), QStringLiteral("Internet"),
-                                  QStringLiteral("Part time"), QStringLiteral("About Sablo")};
+                                  QStringLiteral("Part time"), QStringLiteral("Calendar"), QStringLiteral("About Sablo")};
     QStringList tabs;
     for (int i = 0; i < sheet->tabs()->count(); ++i)
         tabs << sheet->tabs()->tabText(i);
@@ -118,7 +122,7 @@ TEST_P(PropertySheetTest, NameDayTabFollowsTheLocaleEachTimeTheSheetIsBuilt)
         platform.setUserLocaleName(locale);
         CMyPropertySheet sheet(platform);
         const bool french = QByteArray(locale).startsWith("fr");
-        EXPECT_EQ(sheet.tabs()->count(), french ? 5 : 4);
+        EXPECT_EQ(sheet.tabs()->count(), french ? 6 : 5);
     }
 }
 
@@ -400,7 +404,7 @@ TEST_P(PropertySheetTest, AboutShowsThePictureAndChangesNothing)
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         auto sheet = Open();
-        ClickTab(*sheet, 3);
+        ClickTab(*sheet, 4);
         CAbout* about = sheet->about();
         ASSERT_TRUE(about->m_IconAbout);
         EXPECT_TRUE(about->m_IconAbout->hasBitmaps());
@@ -469,6 +473,14 @@ protected:
             return;
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Mes sons")));
         ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("copies")));
+        // The program's calendar sync, which the "Agenda" page talks to; nothing is armed
+        // without a server's address.
+        agenda = std::make_unique<AgendaSync>(platform, notes, [this] { return path("Sablo.dat"); }, secrets);
+    }
+    void TearDown() override
+    {
+        agenda.reset();
+        PropertySheetTest::TearDown();
     }
     void run(const std::vector<EffectRow>& rows)
     {
@@ -480,6 +492,8 @@ protected:
             ClearProfileCache();
             platform.calls.clear();
             platform.forgetMessages();
+            secrets.passwords.clear();
+            secrets.stores = 0;
             sounds = platform.sounds().size();
             choosers = platform.fileChoosers().size();
             if (row.arrange)
@@ -522,9 +536,19 @@ protected:
         EXPECT_FALSE(sheet.isVisible());
     }
     static void Click(CMyPropertySheet& sheet, int id) { ClickWhereDrawn(sheet.general()->control(id)); }
+    static void TypeOnAgenda(CMyPropertySheet& sheet, int id, const QString& text)
+    {
+        auto* edit = sheet.agenda()->control<QLineEdit>(id);
+        ClickWhereDrawn(edit);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
 
     std::size_t sounds = 0;
     std::size_t choosers = 0;
+    NotesMap notes;
+    FakeSecretStore secrets;
+    std::unique_ptr<AgendaSync> agenda;
 };
 
 TEST_P(PropertySheetEffectTest, EveryControlOfTheGeneralPage)
@@ -885,18 +909,99 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
              EXPECT_EQ(Stored(SettingId::Mardi), 1);
          }},
         {"the picture of the About page", nullptr,
-         onTab(3, [](CMyPropertySheet& s) { ClickWhereDrawn(s.about()->m_IconAbout); }),
+         onTab(4, [](CMyPropertySheet& s) { ClickWhereDrawn(s.about()->m_IconAbout); }),
          [&](CMyPropertySheet& s) {
              EXPECT_TRUE(platform.calls.empty());
              EXPECT_TRUE(platform.messages().empty());
              EXPECT_FALSE(s.applyButton()->isEnabled()) << "it does nothing";
+         }},
+        {"the calendar's address, user and minutes", nullptr,
+         onTab(3,
+               [](CMyPropertySheet& s) {
+                   TypeOnAgenda(s, CAgenda::IDC_ADDRESS, QStringLiteral("https://dav.exemple.fr/marie/"));
+                   TypeOnAgenda(s, CAgenda::IDC_USER, QStringLiteral("marie"));
+                   TypeOnAgenda(s, CAgenda::IDC_MINUTES, QStringLiteral("30"));
+                   EXPECT_TRUE(s.applyButton()->isEnabled());
+                   Confirm(s);
+               }),
+         [&](CMyPropertySheet&) {
+             EXPECT_EQ(StoredText(SettingId::AgendaAdresse), "https://dav.exemple.fr/marie/");
+             EXPECT_EQ(StoredText(SettingId::AgendaUtilisateur), "marie");
+             EXPECT_EQ(Stored(SettingId::AgendaMinutes), 30);
+             EXPECT_EQ(agendaAddress, "https://dav.exemple.fr/marie/");
+             EXPECT_EQ(agendaMinutes, 30);
+             EXPECT_EQ(secrets.stores, 0) << "no password typed";
+         }},
+        {"the calendar's password, then Apply", nullptr,
+         onTab(3,
+               [](CMyPropertySheet& s) {
+                   TypeOnAgenda(s, CAgenda::IDC_ADDRESS, QStringLiteral("https://dav.exemple.fr/"));
+                   TypeOnAgenda(s, CAgenda::IDC_USER, QStringLiteral("marie"));
+                   TypeOnAgenda(s, CAgenda::IDC_PASSWORD, QStringLiteral("mot-de-passe-42"));
+                   EXPECT_EQ(s.agenda()->control<QLineEdit>(CAgenda::IDC_PASSWORD)->echoMode(), QLineEdit::Password);
+                   ClickWhereDrawn(s.applyButton());
+               }),
+         [&](CMyPropertySheet& s) {
+             EXPECT_TRUE(s.isVisible());
+             const auto key = std::make_pair(SecretServerName("https://dav.exemple.fr/"), std::string("marie"));
+             (void)QTest::qWaitFor([&] { return secrets.passwords[key] == std::string("mot-de-passe-42"); }, 5000);
+             EXPECT_EQ(secrets.passwords[key], std::string("mot-de-passe-42"));
+             EXPECT_FALSE(Ini().contains(QStringLiteral("mot-de-passe-42"))) << "never in Sablo.ini";
+             EXPECT_EQ(StoredText(SettingId::AgendaUtilisateur), "marie");
+         }},
+        {"the kept password, shown hidden",
+         [&] {
+             agendaAddress = "https://dav.exemple.fr/";
+             agendaUser = "marie";
+             secrets.passwords[{SecretServerName(agendaAddress), agendaUser}] = "gardé-7";
+         },
+         onTab(3, [](CMyPropertySheet&) {}),
+         [&](CMyPropertySheet& s) {
+             auto* password = s.agenda()->control<QLineEdit>(CAgenda::IDC_PASSWORD);
+             (void)QTest::qWaitFor([&] { return password->text() == QStringLiteral("gardé-7"); }, 5000);
+             EXPECT_EQ(password->text(), QStringLiteral("gardé-7"));
+             EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+             EXPECT_FALSE(s.applyButton()->isEnabled()) << "showing it changes nothing";
+         }},
+        {"plain http to another machine", nullptr,
+         onTab(3,
+               [](CMyPropertySheet& s) {
+                   TypeOnAgenda(s, CAgenda::IDC_ADDRESS, QStringLiteral("http://dav.exemple.fr/"));
+                   ClickWhereDrawn(s.okButton());
+               }),
+         [&](CMyPropertySheet& s) {
+             EXPECT_TRUE(s.isVisible());
+             ASSERT_EQ(platform.messages().size(), 1u);
+             EXPECT_NE(platform.messages()[0].text.find("https://"), std::string::npos) << platform.messages()[0].text;
+             EXPECT_EQ(StoredText(SettingId::AgendaAdresse), "<missing>");
+             EXPECT_TRUE(s.agenda()->control<QLineEdit>(CAgenda::IDC_ADDRESS)->hasFocus());
+         }},
+        {"the calendar's minutes out of range", nullptr,
+         onTab(3,
+               [](CMyPropertySheet& s) {
+                   TypeOnAgenda(s, CAgenda::IDC_MINUTES, QStringLiteral("5000"));
+                   ClickWhereDrawn(s.okButton());
+               }),
+         [&](CMyPropertySheet& s) {
+             EXPECT_TRUE(s.isVisible());
+             ASSERT_EQ(platform.messages().size(), 1u);
+             EXPECT_EQ(platform.messages()[0].text, FormatString(61714, "0", "1440"));
+             EXPECT_EQ(StoredText(SettingId::AgendaMinutes), "<missing>");
+         }},
+        {"Synchroniser maintenant, no address", nullptr,
+         onTab(3, [](CMyPropertySheet& s) { ClickWhereDrawn(s.agenda()->control(CAgenda::IDC_SYNC_NOW)); }),
+         [&](CMyPropertySheet& s) {
+             EXPECT_EQ(s.agenda()->control<QLabel>(CAgenda::IDC_LAST)->text(),
+                       english ? QStringLiteral("No server address.") : QStringLiteral("Aucune adresse de serveur."));
+             EXPECT_FALSE(agenda->running());
+             EXPECT_TRUE(platform.messages().empty());
          }},
     };
     {
         // The name-day page is there for a French user, in the words of the module in use.
         const auto frenchUser = [&] { platform.setUserLocaleName("fr_FR.UTF-8"); };
         rows.push_back({"Option fêtes active chaque jour à", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [](CMyPropertySheet& s) {
                                   ClickWhereDrawn(s.nameDays()->control(CFetes::IDC_OPTION));
                                   EXPECT_TRUE(s.applyButton()->isEnabled());
@@ -907,7 +1012,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             EXPECT_EQ(g_fetesActives, 0) << "at the next start";
                         }});
         rows.push_back({"the time of the name day, typed", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [](CMyPropertySheet& s) {
                                   TypeWhereDrawn(qobject_cast<QTimeEdit*>(s.nameDays()->control(CFetes::IDC_TIME)),
                                                  QStringLiteral("0745"));
@@ -919,7 +1024,7 @@ TEST_P(PropertySheetEffectTest, EveryControlOfTheOtherPages)
                             EXPECT_EQ(Stored(SettingId::HeureFete), 24300);
                         }});
         rows.push_back({"Fête du jour", frenchUser,
-                        onTab(4,
+                        onTab(5,
                               [&](CMyPropertySheet& s) {
                                   bool shown = false, pageHidden = false;
                                   QTimer::singleShot(0, [&] {

@@ -240,7 +240,7 @@ TEST_F(NotesCli, ManualPageNamesEveryCommandOfTheUsage)
         ++commands;
         EXPECT_NE(man.find(".B sablo-notes " + command), std::string::npos) << command;
     }
-    EXPECT_EQ(commands, 5) << usage;
+    EXPECT_EQ(commands, 6) << usage;
     EXPECT_EQ(man.find("without changing the file"), std::string::npos);
     EXPECT_NE(man.find("0 to 10000"), std::string::npos);
 }

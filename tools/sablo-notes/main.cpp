@@ -25,7 +25,13 @@
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
 #include "platform/Cp1252.h"
+#include "platform/FileOps.h"
 #include "platform/IniFile.h"
+#include "sync/CalendarSync.h"
+#include "sync/SecretStore.h"
+
+#include <QCoreApplication>
+#include <QLocale>
 
 #include <ctime>
 #include <fstream>
@@ -43,6 +49,7 @@ const char kUsage[] =
     "       sablo-notes add FILE --text TEXT [--at \"YYYY-MM-DD HH:MM\"] [--type N] [--count N]\n"
     "       sablo-notes delete FILE KEY\n"
     "       sablo-notes export --ics FILE\n"
+    "       sablo-notes sync FILE [--url URL] [--user NAME]\n"
     "       sablo-notes holidays YEAR\n"
     "       sablo-notes --help\n";
 
@@ -51,6 +58,7 @@ const char kHelp[] =
     "       sablo-notes add FILE --text TEXT [--at \"YYYY-MM-DD HH:MM\"] [--type N] [--count N]\n"
     "       sablo-notes delete FILE KEY\n"
     "       sablo-notes export --ics FILE\n"
+    "       sablo-notes sync FILE [--url URL] [--user NAME]\n"
     "       sablo-notes holidays YEAR\n"
     "       sablo-notes --help\n"
     "\n"
@@ -86,6 +94,16 @@ const char kHelp[] =
     "                    yearly note after February, a working-day note on a weekend) are\n"
     "                    single events at their next alarm. X-SABLO- properties keep each\n"
     "                    note's own fields.\n"
+    "  sync FILE         two-way sync of the notes with a calendar on a CalDAV server:\n"
+    "                    --url the server's address (the calendar named \"Sablo\" of the\n"
+    "                    user is used, made when missing) or a calendar's own address;\n"
+    "                    --user the user name there. Without them, [Agenda] Adresse and\n"
+    "                    Utilisateur of Sablo.ini ($XDG_CONFIG_HOME/sablo/). The password\n"
+    "                    comes from $SABLO_DAV_PASSWORD, else the desktop's Secret Service.\n"
+    "                    http:// only to this machine (127.0.0.1, localhost), else https://.\n"
+    "                    What the last sync left is kept in FILE.sync. When a note changed\n"
+    "                    on both sides, the server's version wins and the local text is\n"
+    "                    kept as a new note that says so.\n"
     "  holidays YEAR     a \"F\xC3\xA9ri\xC3\xA9s.dat\" for that year (1583 to 9999) on standard\n"
     "                    output, in Windows-1252 with CR LF, the eleven French public\n"
     "                    holidays: sablo-notes holidays 2028 > F\xC3\xA9ri\xC3\xA9s.dat beside the program.\n"
@@ -100,7 +118,12 @@ const char kHelp[] =
     "damaged, or could not be locked or written (nothing is changed or exported, the\n"
     "reason goes to standard error); 2 bad usage or bad input (a missing file, a\n"
     "date that does not exist, an unknown type, a count above 10000, a text that is\n"
-    "not UTF-8, a key not in the file): the file is left untouched.\n";
+    "not UTF-8, a key not in the file): the file is left untouched.\n"
+    "sync: 0 in sync; 1 the server could not be reached or refused (the reason on\n"
+    "standard error: unreachable, authentication, not a calendar, refused) or the\n"
+    "file is damaged or cannot be written; 2 bad input (a missing file, no address,\n"
+    "http:// to another machine). A sync that fails before it received anything\n"
+    "leaves the file unchanged; one cut off later resumes at the next sync.\n";
 
 int printHolidays(const char* yearText)
 {
@@ -389,6 +412,90 @@ int deleteNote(const std::string& file, const std::string& key)
     return r.ok() ? 0 : changeFailed(r, file);
 }
 
+// [Agenda] of the settings file, Sablo.ini in $XDG_CONFIG_HOME/sablo/.
+std::string agendaSetting(const char* key)
+{
+    std::ifstream f(XdgBaseFolder("XDG_CONFIG_HOME", ".config") + "/sablo/Sablo.ini", std::ios::binary);
+    std::ostringstream bytes;
+    if (f)
+        bytes << f.rdbuf();
+    const IniFile ini(bytes.str());
+    const auto v = ini.value("Agenda", key);
+    return v ? *v : std::string();
+}
+
+int syncNotes(int argc, char** argv)
+{
+    const std::string file = argv[2];
+    std::optional<std::string> url, user;
+    for (int i = 3; i < argc; i += 2) {
+        const std::string opt = argv[i];
+        if (i + 1 >= argc)
+            return badInput(opt + " needs a value");
+        if (opt == "--url")
+            url = argv[i + 1];
+        else if (opt == "--user")
+            user = argv[i + 1];
+        else
+            return badInput("unknown option \"" + opt + "\"");
+    }
+    if (!fileExists(file))
+        return badInput(file + ": no such file");
+    SyncSetup setup;
+    setup.dataPath = file;
+    setup.url = url ? *url : agendaSetting("Adresse");
+    setup.user = user ? *user : agendaSetting("Utilisateur");
+    if (setup.url.empty())
+        return badInput("sync needs the server's address: --url URL, or [Agenda] Adresse in Sablo.ini");
+    setup.mode = OpenMode::ExistingOnly;
+    readPartTimeDays(file, setup.events.partTimeDays);
+    setup.events.tzid = LocalTimeZoneName();
+
+    int argcQt = 1;
+    QCoreApplication app(argcQt, argv);
+    setup.english = QLocale::system().language() != QLocale::French;
+    NotesMap map;
+    const LoadResult loaded = LoadNotesFileTracked(file, map);
+    if (!loaded.ok())
+        return damagedFile(loaded, file);
+
+    int status = 1;
+    std::unique_ptr<CalendarSync> sync;
+    std::unique_ptr<SecretStore> secrets;
+    auto run = [&](std::string password) {
+        setup.password = std::move(password);
+        sync = std::make_unique<CalendarSync>(setup, map);
+        sync->start([&](const SyncOutcome& o) {
+            if (o.ok()) {
+                std::printf("in sync: %d received, %d sent, %d deleted here, %d deleted there, %d conflicts kept as "
+                            "new notes (%d requests)\n",
+                            o.received, o.sent, o.deletedHere, o.deletedThere, o.conflicts, o.requests);
+                if (o.unreadable)
+                    std::printf("%d events of the calendar hold nothing Sablo can read; they are left there\n",
+                                o.unreadable);
+                status = std::fflush(stdout) == 0 ? 0 : 1;
+            } else {
+                std::fprintf(stderr, "sablo-notes: sync: %s\n", SyncOutcomeText(o).c_str());
+                status = o.status == SyncOutcome::BadAddress ? 2 : 1;
+            }
+            QCoreApplication::exit(0);
+        });
+    };
+    if (const char* password = std::getenv("SABLO_DAV_PASSWORD")) {
+        run(password);
+    } else {
+        secrets = DesktopSecretStore();
+        secrets->lookup(setup.url, setup.user, [&](std::optional<std::string> password, std::string error) {
+            if (!password && !error.empty())
+                std::fprintf(stderr, "sablo-notes: no password from the Secret Service (%s); trying without\n",
+                             error.c_str());
+            run(password.value_or(std::string()));
+        });
+    }
+    app.exec();
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -405,6 +512,8 @@ int main(int argc, char** argv)
         return addNote(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "export") == 0 && std::strcmp(argv[2], "--ics") == 0)
         return exportCalendar(argv[3]);
+    if (argc >= 3 && std::strcmp(argv[1], "sync") == 0)
+        return syncNotes(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "delete") == 0)
         return deleteNote(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "list") == 0) {

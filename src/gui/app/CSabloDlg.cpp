@@ -27,6 +27,8 @@
 #include "res/ResourceModule.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
+#include "sync/AgendaSync.h"
+#include "sync/SecretStore.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -57,6 +59,7 @@ CSabloDlg::CSabloDlg(Platform& platform, QWidget* parent)
 
 CSabloDlg::~CSabloDlg()
 {
+    m_agenda.reset();
     CNote::SetContextMenuHandler({});
     m_platform.setTrayMenu(nullptr);
     m_platform.setTrayDockedHandler({});
@@ -114,6 +117,10 @@ bool CSabloDlg::OnInitDialog()
     g_trayIcon = IDI_APP;
     if (inTray) OnTrayDocked();
     LoadNotesAtStart();
+    // The calendar sync starts from the notes loaded, a few seconds later.
+    m_secrets = DesktopSecretStore();
+    m_agenda = std::make_unique<AgendaSync>(m_platform, m_notes, [this] { return NotesDataPath(m_platform); }, *m_secrets);
+    m_agenda->start();
     // Once the notes are loaded: the message's loop runs the timers.
     if (!m_quitting) TellKeptUnsavedNotes(NotesDataPath(m_platform));
     if (!m_quitting && m_platform.trayKind() == Platform::TrayKind::None) {

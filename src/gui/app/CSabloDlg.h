@@ -11,7 +11,10 @@
 
 #include <memory>
 
+class AgendaSync;
 class CMenuWindow;
+class Platform;
+class SecretStore;
 class QEventLoop;
 class QFileSystemWatcher;
 class QMenu;
@@ -106,4 +109,7 @@ private:
     bool m_quitting = false;
     int m_chimeTimer = 0;
     int m_chimeInterval = 750;
+    // The sync with the calendar server of the "Agenda" page.
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<AgendaSync> m_agenda;
 };

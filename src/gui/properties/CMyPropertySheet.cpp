@@ -3,6 +3,7 @@
 #include "core/Globals.h"
 #include "gui/nameday/CFetes.h"
 #include "gui/properties/CAbout.h"
+#include "gui/properties/CAgenda.h"
 #include "gui/properties/CPreviewWnd.h"
 #include "gui/properties/CPropInternet.h"
 #include "gui/properties/CProprietes.h"
@@ -39,11 +40,13 @@ CMyPropertySheet::CMyPropertySheet(Platform& platform, QWidget* parent) : QDialo
     m_preview = new CPreviewWnd(platform, this);
     m_internet = new CPropInternet(platform);
     m_partTime = new CTempsPartiel(platform);
+    m_agenda = new CAgenda(platform);
     // The name-day page only for a French user, tested each time the sheet is built.
     if (IsFrenchLocaleName(platform.userLocaleName()))
         m_fetes = new CFetes(platform);
     for (CPropertyPage* page : {static_cast<CPropertyPage*>(m_general), static_cast<CPropertyPage*>(m_internet),
-                                static_cast<CPropertyPage*>(m_partTime), static_cast<CPropertyPage*>(m_about)}) {
+                                static_cast<CPropertyPage*>(m_partTime), static_cast<CPropertyPage*>(m_agenda),
+                                static_cast<CPropertyPage*>(m_about)}) {
         m_tabs->addTab(page, page->title());
         m_pages.push_back(page);
         connect(page, &CPropertyPage::SetModified, this, [this](bool on) { m_apply->setEnabled(on); });

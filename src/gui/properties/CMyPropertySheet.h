@@ -14,6 +14,7 @@
 #include <vector>
 
 class CAbout;
+class CAgenda;
 class CFetes;
 class CPreviewWnd;
 class CPropInternet;
@@ -43,6 +44,7 @@ public:
     CPropInternet* internet() const { return m_internet; }
     CTempsPartiel* partTime() const { return m_partTime; }
     CAbout* about() const { return m_about; }
+    CAgenda* agenda() const { return m_agenda; }
     CFetes* nameDays() const { return m_fetes; }   // null under a locale that is not French
 
 signals:
@@ -70,6 +72,7 @@ private:
     CPropInternet* m_internet = nullptr;
     CTempsPartiel* m_partTime = nullptr;
     CFetes* m_fetes = nullptr;
+    CAgenda* m_agenda = nullptr;
     std::vector<CPropertyPage*> m_pages;
     int m_current = 0;
     bool m_reverting = false;

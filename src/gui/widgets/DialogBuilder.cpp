@@ -246,6 +246,8 @@ QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) co
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
         if (c.hasFlag("readonly"))
             e->setReadOnly(true);
+        if (c.hasFlag("password"))
+            e->setEchoMode(QLineEdit::Password);
         if (c.hasFlag("right"))
             e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (c.hasFlag("noborder")) {

@@ -58,14 +58,6 @@ std::string withoutTrailingSlashes(std::string path)
     return path;
 }
 
-std::string homeDir()
-{
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return home;
-    if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/tmp";
-}
 
 } // namespace
 
@@ -485,11 +477,7 @@ namespace {
 // $XDG_CONFIG_HOME (default ~/.config) without its trailing slashes; empty for "/".
 std::string configHome()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    // Relative values are invalid by the XDG rules and ignored.
-    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : homeDir() + "/.config";
-    base = withoutTrailingSlashes(base);
-    return base == "/" ? std::string() : base;
+    return XdgBaseFolder("XDG_CONFIG_HOME", ".config");
 }
 
 }   // namespace
@@ -506,10 +494,7 @@ std::string QtPlatform::autostartDir() const
 
 std::string QtPlatform::userDataDir() const
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base = (xdg && *xdg == '/') ? std::string(xdg) : homeDir() + "/.local/share";
-    base = withoutTrailingSlashes(base);
-    return (base == "/" ? std::string() : base) + "/sablo";
+    return XdgBaseFolder("XDG_DATA_HOME", ".local/share") + "/sablo";
 }
 
 std::string QtPlatform::programPath() const
