@@ -428,7 +428,7 @@ TEST_P(AccessibilityTest, EveryPageOfThePropertySheet)
     auto* tabs = sheet.findChild<QTabWidget*>();
     ASSERT_TRUE(tabs);
     // The name-day page is there for a French user only.
-    EXPECT_EQ(tabs->count(), english ? 4 : 5);
+    EXPECT_EQ(tabs->count(), english ? 5 : 6);
     bool walked = false;
     QTimer::singleShot(0, &sheet, [&] {
         for (int i = 0; i < tabs->count(); ++i) {

@@ -262,7 +262,7 @@ TEST_P(KeyboardTest, TabGoesThroughEachPageOfThePropertySheet)
         QList<QPushButton*> buttons = sheet.findChild<QDialogButtonBox*>()->findChildren<QPushButton*>();
         std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
         // The templates of the pages, in the order of the tabs.
-        const int pages[] = {107, 246, 259, 199, 265};
+        const int pages[] = {107, 246, 259, 270, 199, 265};
         ASSERT_LE(tabs->count(), int(std::size(pages)));
         for (int i = 0; i < tabs->count(); ++i) {
             SCOPED_TRACE(tabs->tabText(i).toStdString());
