@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what building, running and testing Sablo needs on Debian 12 (only what is missing).
 # The tests also need: lintian and devscripts (hardening-check) for the package; a session bus,
-# gdbus and a StatusNotifierItem watcher and host for the tray tests; Radicale, python3-caldav and
+# gdbus and a StatusNotifierItem watcher and host for the tray tests; the accessibility bus
+# (at-spi2-core) and python3-pyatspi for the screen-reader test; Radicale, python3-caldav and
 # gnome-keyring (a Secret Service on a private bus) for the calendar sync tests.
 set -euo pipefail
 pkgs=(
@@ -13,7 +14,8 @@ pkgs=(
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream groff-base lintian devscripts
   dbus libglib2.0-bin haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-  python3-icalendar python3-dateutil
+  python3-icalendar python3-dateutil faketime
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   radicale python3-caldav gnome-keyring openssl
 )
 missing=()

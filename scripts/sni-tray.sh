@@ -36,8 +36,11 @@ sni_tray_start() {
         sni_watcher_property IsStatusNotifierHostRegistered >/dev/null && break
         kill -0 "$sni_watcher_pid" 2>/dev/null || break; sleep 0.1
     done
-    # No accessibility bus on this private bus.
-    NO_AT_BRIDGE=1 gtk-sni-tray-standalone --bottom --end >>"$dir/sni-host.log" 2>&1 8>&- &
+    # No accessibility bus on this private bus, unless the caller reads the host's menu as a
+    # screen reader does (SNI_HOST_ACCESSIBLE=1).
+    local bridge=(NO_AT_BRIDGE=1)
+    [ -n "${SNI_HOST_ACCESSIBLE:-}" ] && bridge=()
+    env "${bridge[@]}" gtk-sni-tray-standalone --bottom --end >>"$dir/sni-host.log" 2>&1 8>&- &
     sni_host_pid=$!
     for _ in $(seq 150); do
         [ "$(sni_watcher_property IsStatusNotifierHostRegistered)" = "(<true>,)" ] && return 0

@@ -10,5 +10,5 @@ cd "$build"
 export TZ=Europe/Paris QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j "$(nproc)" "$@"
 # The end-to-end tests once more under a window manager (frames, placement, focus), as on
-# a desktop.
-SABLO_E2E_WM=openbox ctest --output-on-failure -j "$(nproc)" -L e2e "$@"
+# a desktop; those that always run under it (label wm) ran so in the first pass.
+SABLO_E2E_WM=openbox ctest --output-on-failure -j "$(nproc)" -L e2e -LE wm "$@"

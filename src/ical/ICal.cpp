@@ -40,11 +40,10 @@ bool isXNamed(icalproperty* p, const char* name)
 
 void ICalInit()
 {
-    static const bool done = [] {
+    [[maybe_unused]] static const bool done = [] {
         icalerror_set_errors_are_fatal(0);
         return true;
     }();
-    (void)done;
 }
 
 std::string ICalText(const icalcomponent* component)

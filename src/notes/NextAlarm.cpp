@@ -238,8 +238,8 @@ std::optional<WarningSplit> SplitWarningBlock(const std::string& text, DateTime 
     // n as a decimal integer; a number too large for 64 bits saturates.
     const bool negative = number.front() == '-';
     long long magnitude = 0;
-    const auto [next, ec] = std::from_chars(number.data() + (negative ? 1 : 0), number.data() + number.size(), magnitude);
-    (void)next;
+    const std::errc ec =
+        std::from_chars(number.data() + (negative ? 1 : 0), number.data() + number.size(), magnitude).ec;
     if (ec == std::errc::result_out_of_range)
         magnitude = std::numeric_limits<long long>::max();
     const double n = negative ? -static_cast<double>(magnitude) : static_cast<double>(magnitude);

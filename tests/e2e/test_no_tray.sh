@@ -14,10 +14,25 @@ e2e_begin no_tray "$0" "$@"
 
 # The visible windows titled "Sablo", the tallest last: the menu window is taller than the box.
 sablo_windows() {
-    local w
+    local w h
     for w in $(xdotool search --onlyvisible --name '^Sablo$' 2>/dev/null); do
-        echo "$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}') $w"
+        h=$(xwininfo -id "$w" 2>/dev/null | awk '/Height:/{print $2}')
+        [ -n "$h" ] && echo "$h $w"
     done | sort -n | awk '{print $2}'
+}
+
+# settled_windows: the list above once two readings in a row agree (a search or a query can miss
+# a window while another is being made or destroyed under a window manager).
+settled_windows() {
+    local a b
+    a=$(sablo_windows)
+    for _ in $(seq 30); do
+        sleep 0.1
+        b=$(sablo_windows)
+        [ "$a" = "$b" ] && { echo "$a"; return 0; }
+        a=$b
+    done
+    echo "$b"
 }
 
 # start_without_tray: Sablo with no tray; the message, answered; sets pid and window.
@@ -27,17 +42,21 @@ start_without_tray() {
     for _ in $(seq 100); do [ "$(sablo_windows | wc -l)" -ge 2 ] && break; sleep 0.1; done
     [ "$(sablo_windows | wc -l)" = 2 ] || fail "no message and window at start: $(sablo_windows | wc -l) windows titled Sablo"
     shot "told_$1"
-    box=$(sablo_windows | head -n1)
-    window=$(sablo_windows | tail -n1)
+    local both
+    both=$(settled_windows)
+    [ "$(wc -l <<<"$both")" = 2 ] || fail "the message and the window did not settle: [$both]"
+    box=$(head -n1 <<<"$both")
+    window=$(tail -n1 <<<"$both")
     client_geometry "$box"
     xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
     xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return
     wait_gone "$box" || fail "the message did not close"
-    # A search of the window tree that meets the box while it is being destroyed finds
-    # nothing: the window must stay, as seen by a later search.
-    local left=""
-    for _ in $(seq 20); do left=$(sablo_windows); [ "$left" = "$window" ] && break; sleep 0.1; done
-    [ "$left" = "$window" ] || fail "the window did not stay: [$left]"
+    # The window stays mapped; xdotool's search can miss every window while the box is being
+    # destroyed under a window manager, so the list is read again until it settles.
+    xwininfo -id "$window" 2>/dev/null | grep -q IsViewable || fail "the window did not stay"
+    local now
+    now=$(settled_windows)
+    [ "$now" = "$window" ] || fail "after the message, the windows titled Sablo are [$now], not the window $window (box $box)"
     shot "window_$1"
 }
 

@@ -67,6 +67,33 @@ if command -v hardening-check >/dev/null; then
 fi
 # Start at login is the user's choice (the properties): the package starts nothing by itself.
 [ ! -e "$root/etc/xdg/autostart" ] || fail "the package installs a start-at-login entry: $(ls -R "$root/etc/xdg/autostart")"
+# An upgrade from 2.0-1, which installed the start-at-login entry for every account as a
+# conffile, removes that entry; a removal without purge leaves nothing that starts at login.
+# dpkg runs in a private root and database (its scripts without chroot: no root needed).
+old=$work/old
+mkdir -p "$old/DEBIAN" "$old/etc/xdg/autostart"
+printf '[Desktop Entry]\nType=Application\nName=Sablo\nExec=Sablo\n' >"$old/etc/xdg/autostart/fr.vantor.Sablo.desktop"
+echo /etc/xdg/autostart/fr.vantor.Sablo.desktop >"$old/DEBIAN/conffiles"
+printf 'Package: sablo\nVersion: 2.0-1\nArchitecture: %s\nMaintainer: %s\nDescription: reminder notes\n' \
+    "$(dpkg-deb -f "$deb" Architecture)" "$maintainer" >"$old/DEBIAN/control"
+dpkg-deb --root-owner-group -b "$old" "$work/old.deb" >/dev/null || fail "the 2.0-1 package could not be made"
+sys=$work/sys
+mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates"
+touch "$sys/var/lib/dpkg/status"
+dpkg_sys() {
+    dpkg --root="$sys" --force-not-root --force-script-chrootless --force-depends \
+        --log=/dev/null "$@" >>"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log" >&2; fail "dpkg $*"; }
+}
+dpkg_sys -i "$work/old.deb"
+[ -f "$sys/etc/xdg/autostart/fr.vantor.Sablo.desktop" ] || fail "the 2.0-1 package did not install its entry"
+dpkg_sys -i "$deb"
+[ ! -e "$sys/etc/xdg/autostart/fr.vantor.Sablo.desktop" ] || fail "the upgrade left the start-at-login entry of 2.0-1"
+dpkg-query --admindir="$sys/var/lib/dpkg" -W -f='${Conffiles}' sablo | grep -q autostart \
+    && fail "dpkg still lists the entry of 2.0-1 as the package's"
+[ -x "$sys/usr/bin/Sablo" ] || fail "the upgrade did not install the program"
+dpkg_sys -r sablo
+[ -z "$(find "$sys/etc" "$sys/usr" -type f 2>/dev/null)" ] || fail "a removal left files: $(find "$sys/etc" "$sys/usr" -type f)"
+
 cmp -s "$root/usr/share/sablo/res.dll" "$bin/en/res.dll" || fail "res.dll is not the English module"
 # Into a file: grep -q on a pipe may end before the help is written, which pipefail calls a failure.
 "$root/usr/bin/sablo-notes" --help >"$work/help.txt" || fail "sablo-notes --help failed"

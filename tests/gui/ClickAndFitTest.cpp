@@ -236,19 +236,12 @@ protected:
         LanguageWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        platform.setUserLocaleName(english ? "en_US.UTF-8" : "fr_FR.UTF-8");
         // Dates and times as the user's desktop writes them.
-        QLocale::setDefault(english ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                    : QLocale(QLocale::French, QLocale::France));
+        UseUserLanguage();
         // 1:14 in the morning and noon show the widest 12-hour times.
         platform.setNow(DateTime::fromFields(2026, 9, 30, 1, 14, 0).toTime());
         WriteDataFile(dir.path() + "/Fetes.dat", "[septembre]\n30=Jérôme\n[octobre]\n1=Thérèse de l'Enfant Jésus\n"
                                                  "2=Léger\n");
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(QLocale::system());
-        LanguageWindowFixture::TearDown();
     }
 
     // Runs a dialog modally and checks it once it is on screen.

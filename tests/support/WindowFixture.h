@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -75,6 +76,20 @@ protected:
         if (english) {
             ASSERT_TRUE(LoadEnglishResources());
         }
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        WindowFixtureOf::TearDown();
+    }
+
+    // The user's desktop in the language of the test: its locale name, and the dates and times
+    // Qt writes (until the test ends).
+    void UseUserLanguage()
+    {
+        platform.setUserLocaleName(english ? "en_US.UTF-8" : "fr_FR.UTF-8");
+        QLocale::setDefault(english ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                    : QLocale(QLocale::French, QLocale::France));
     }
 
     bool english = false;

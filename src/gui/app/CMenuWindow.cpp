@@ -1,5 +1,6 @@
 #include "gui/app/CMenuWindow.h"
 
+#include "gui/widgets/AccessibleNames.h"
 #include "gui/widgets/Icons.h"
 #include "res/ResourceModule.h"
 #include "res/Strings.h"
@@ -37,6 +38,8 @@ CMenuWindow::CMenuWindow(std::function<void(int)> onCommand, QWidget* parent)
     setWindowTitle(QStringLiteral("Sablo"));
     setWindowIcon(SabloIcon(kAppIcon));
 
+    // Its lines between the groups of commands are read as the menu's separators.
+    InstallAccessibleLines();
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(2);
     layout->setSizeConstraint(QLayout::SetFixedSize);

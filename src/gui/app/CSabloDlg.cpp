@@ -128,6 +128,9 @@ bool CSabloDlg::OnInitDialog()
         ShowMenuWindow();
         m_platform.messageBox(CMenuWindow::NoTrayMessage(), "Sablo", MB_OK | MB_ICONINFORMATION,
                               m_menuWindow.get());
+        // The keyboard goes back to the window under the message: without a window manager
+        // to hand it back, it would be in no window at all.
+        if (m_menuWindow && m_menuWindow->isVisible()) m_menuWindow->activateWindow();
     }
     return true;
 }

@@ -3,8 +3,11 @@
 #include "browse/DataFiles.h"
 #include "browse/NameDays.h"
 #include "core/Globals.h"
+#include "gui/widgets/AccessibleNames.h"
 #include "gui/widgets/BitmapButton.h"
 #include "platform/Platform.h"
+#include "res/ResourceModule.h"
+#include "res/Strings.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +16,9 @@
 #include <QShowEvent>
 
 namespace {
+
+constexpr int kTrayMenu = 135;
+constexpr int kNameDayCommand = 32851;   // "&Fête du jour"
 
 QString Q(const std::string& s)
 {
@@ -40,11 +46,23 @@ CAfficheFetes::CAfficheFetes(Platform& platform, QWidget* parent) : ResourceDial
         line->installEventFilter(this);
     }
     if (m_find) {
+        // Its caption "?" is no words a screen reader could say.
+        m_find->setAccessibleName(IsEnglishResources() ? QStringLiteral("Find the name day of this first name")
+                                                       : QStringLiteral("Chercher la fête de ce prénom"));
         m_find->setCursor(Qt::ArrowCursor);
         connect(m_find, &QPushButton::clicked, this, &CAfficheFetes::FindFirstName);
     }
     if (m_IconFete)
         connect(m_IconFete, &QPushButton::clicked, this, [this] { done(IDOK); });
+    // The window has no title and its picture no words: a screen reader names both after the
+    // menu item that opens the window.
+    if (const MenuTemplate* menu = FindMenu(kTrayMenu))
+        if (const MenuItem* item = menu->findCommand(kNameDayCommand)) {
+            const QString name = AccessibleText(Q(item->caption));
+            setAccessibleName(name);
+            if (m_IconFete)
+                m_IconFete->setAccessibleName(name);
+        }
     if (m_firstNameEdit)
         m_firstNameEdit->setFocus();
     OnInitDialog();

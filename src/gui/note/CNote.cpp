@@ -39,6 +39,11 @@ namespace {
 
 constexpr int kIdsDeleteQuestion = 32842;
 constexpr int kIdsNoMusic = 32871;
+constexpr int kIdsChooseMusic = 32851;
+// What the type, delay and warning unit are for, told by a screen reader after their names.
+constexpr int kIdsTypeHelp = 32852;
+constexpr int kIdsDelayHelp = 32856;
+constexpr int kIdsUnitHelp = 32861;
 constexpr int kIdsIntRange = 61714;
 constexpr int kIdsInteger = 61712;
 constexpr int kIdsPositive = 61719;
@@ -126,6 +131,9 @@ CNote::CNote(Platform& platform, NotesMap& notes, QWidget* parent)
     });
     connect(m_save, &QPushButton::clicked, this, [this] { SaveNote(); });
     m_pin->setCheckable(true);
+    m_type->setAccessibleDescription(Q(LoadString(kIdsTypeHelp)));
+    m_delay->setAccessibleDescription(Q(LoadString(kIdsDelayHelp)));
+    m_warnUnit->setAccessibleDescription(Q(LoadString(kIdsUnitHelp)));
     spaceLabels();
 }
 
@@ -257,8 +265,12 @@ void CNote::loadBitmaps()
 
 void CNote::setMusicTip()
 {
-    if (auto* music = control(IDC_MUSIC))
+    if (auto* music = control(IDC_MUSIC)) {
         music->setToolTip(g_musicPath.empty() ? Q(LoadString(kIdsNoMusic)) : Q(g_musicPath));
+        // Its tooltip tells what is chosen: a screen reader names the button after what it
+        // does, and reads the tooltip after it.
+        music->setAccessibleName(Q(LoadString(kIdsChooseMusic)));
+    }
 }
 
 void CNote::setupBlocks()

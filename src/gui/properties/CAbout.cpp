@@ -7,6 +7,10 @@
 CAbout::CAbout(Platform& platform, QWidget* parent) : CPropertyPage(platform, IDD, parent)
 {
     m_IconAbout = control<BitmapButton>(IDC_ICON);
+    // The program's picture loses its caption (a bitmap's name) once drawn: a screen reader
+    // names it after the page.
+    if (m_IconAbout)
+        m_IconAbout->setAccessibleName(title());
 }
 
 void CAbout::OnInitDialog()

@@ -52,6 +52,12 @@ CProprietes::CProprietes(Platform& platform, QWidget* parent) : CPropertyPage(pl
     // The arrows change the minutes as typing does.
     if (auto* spin = control<UpDownControl>(IDC_SPIN))
         connect(spin, &UpDownControl::positionChanged, this, [this] { emit SetModified(true); });
+    // The play buttons' caption "I>" is a picture of a key, no words a screen reader could say.
+    const bool english = IsEnglishResources();
+    if (QWidget* play = control(IDC_PLAY_ALARM))
+        play->setAccessibleName(english ? QStringLiteral("Play the alarm sound") : QStringLiteral("Écouter le son d'alarme"));
+    if (QWidget* play = control(IDC_PLAY_CHIME))
+        play->setAccessibleName(english ? QStringLiteral("Play the chime") : QStringLiteral("Écouter le carillon"));
 }
 
 bool CProprietes::Checked(int id) const

@@ -2,12 +2,20 @@
 
 #include "gui/widgets/Icons.h"
 
+#include <QEvent>
 #include <QIcon>
 #include <QPainter>
 
 BitmapButton::BitmapButton(const QString& caption, QWidget* parent) : QPushButton(caption, parent)
 {
     loadBitmaps(caption);
+}
+
+bool BitmapButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTipChange)
+        setAccessibleName(toolTip());
+    return QPushButton::event(event);
 }
 
 bool BitmapButton::loadBitmaps(const QString& name)

@@ -1,6 +1,9 @@
 #pragma once
 // A push button drawn with four bitmaps named after its caption: up, down
 // (pressed or checked), focused and disabled (NAMEU, NAMED, NAMEF, NAMEX).
+// The caption names pictures, not what the button does: a screen reader
+// names the button with the words of its tooltip, which follow the language
+// of the resources.
 
 #include <QPixmap>
 #include <QPushButton>
@@ -23,6 +26,7 @@ public:
     Face face() const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -6,18 +6,22 @@
 
 DatePicker::DatePicker(bool withCheckBox, QWidget* parent) : QWidget(parent)
 {
+    // Made in the order they are drawn, so that the Tab key meets the box before the date.
+    if (withCheckBox)
+        m_check = new QCheckBox(this);
     m_edit = new QDateEdit(QDate::currentDate(), this);
     m_edit->setCalendarPopup(true);
     connect(m_edit, &QDateEdit::dateChanged, this, &DatePicker::changed);
-    if (withCheckBox) {
-        m_check = new QCheckBox(this);
+    if (m_check) {
         m_check->setChecked(true);
         connect(m_check, &QCheckBox::toggled, this, [this](bool on) {
             m_edit->setEnabled(on);
             emit changed();
         });
     }
-    setFocusProxy(m_edit);
+    // The focus comes in on the first part drawn (a label's mnemonic, the Tab key); coming
+    // back with Shift+Tab it lands on the date, then the box.
+    setFocusProxy(m_check ? static_cast<QWidget*>(m_check) : m_edit);
 }
 
 bool DatePicker::hasDate() const

@@ -1,5 +1,6 @@
 #include "gui/widgets/DialogBuilder.h"
 
+#include "gui/widgets/AccessibleNames.h"
 #include "gui/widgets/BitmapButton.h"
 #include "gui/widgets/DatePicker.h"
 #include "gui/widgets/DialogFrames.h"
@@ -30,6 +31,7 @@
 #include <QTreeView>
 
 #include <cmath>
+#include <cstdlib>
 
 const char* const kControlIdProperty = "controlId";
 
@@ -56,6 +58,49 @@ protected:
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
+}
+
+// Kinds without a caption of their own: a screen reader names them after the caption drawn
+// before them.
+bool TakesCaption(ControlKind kind)
+{
+    switch (kind) {
+    case ControlKind::Edit:
+    case ControlKind::MultiEdit:
+    case ControlKind::DropDown:
+    case ControlKind::DatePicker:
+    case ControlKind::TimePicker:
+    case ControlKind::ListBox:
+    case ControlKind::ListView:
+    case ControlKind::MonthCalendar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameRow(const ControlTemplate& a, const ControlTemplate& b)
+{
+    return a.y < b.y + b.cy && b.y < a.y + a.cy;
+}
+
+bool Frames(const ControlTemplate& box, const ControlTemplate& c)
+{
+    return box.kind == ControlKind::GroupBox && !box.caption.empty() && c.x >= box.x && c.y >= box.y &&
+           c.x + c.cx <= box.x + box.cx && c.y + c.cy <= box.y + box.cy;
+}
+
+// A label, check box or radio button reads as the caption of c when it is drawn on c's row to
+// its left ("Email [....]"), or just above c's left end.
+bool ReadsAsCaptionOf(const ControlTemplate& label, const ControlTemplate& c)
+{
+    if (label.caption.empty() ||
+        (label.kind != ControlKind::Label && label.kind != ControlKind::CheckBox && label.kind != ControlKind::Radio))
+        return false;
+    if (SameRow(label, c))
+        return label.x < c.x;
+    const int gap = c.y - (label.y + label.cy);
+    return gap >= -2 && gap <= 14 && std::abs(label.x - c.x) <= 16;
 }
 
 // round(a * b / c), halves away from zero, as the platform's dialog mapping does.
@@ -149,6 +194,29 @@ QRect DialogBuilder::toPixels(int x, int y, int cx, int cy) const
 QSize DialogBuilder::clientSize() const
 {
     return QSize(toPixelsX(m_template.cx), toPixelsY(m_template.cy));
+}
+
+int DialogBuilder::captionOf(std::size_t index) const
+{
+    const std::vector<ControlTemplate>& all = m_template.controls;
+    const ControlTemplate& c = all[index];
+    // The caption drawn just before it, as the platform's screen readers take it.
+    if (index > 0 && (ReadsAsCaptionOf(all[index - 1], c) || Frames(all[index - 1], c)))
+        return int(index - 1);
+    // A template that lists its captions after their fields: the nearest label on the row to its left.
+    int nearest = -1;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const ControlTemplate& l = all[i];
+        if (l.kind == ControlKind::Label && !l.caption.empty() && SameRow(l, c) && l.x < c.x &&
+            (nearest < 0 || l.x > all[std::size_t(nearest)].x))
+            nearest = int(i);
+    }
+    if (nearest >= 0)
+        return nearest;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (Frames(all[i], c))
+            return int(i);
+    return -1;
 }
 
 QWidget* DialogBuilder::buildControl(const ControlTemplate& c, QWidget* host) const
@@ -282,8 +350,10 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
     host->setFont(m_font);
     QButtonGroup* radios = nullptr;
     std::vector<std::pair<const ControlTemplate*, UpDownControl*>> spins;
+    std::vector<QWidget*> built;   // by template index; null where a control could not be made
     for (const ControlTemplate& c : m_template.controls) {
         QWidget* w = buildControl(c, host);
+        built.push_back(w);
         if (!w)
             continue;
         w->setProperty(kControlIdProperty, c.id);
@@ -332,7 +402,30 @@ DialogControls DialogBuilder::buildControls(QWidget* host) const
             spin->setGeometry(b.x() + b.width() - w, b.y(), w, b.height());
         }
     }
+    nameControls(built);
     return controls;
+}
+
+void DialogBuilder::nameControls(const std::vector<QWidget*>& built) const
+{
+    // A field, list or picker is named after its caption, which is also its label's buddy (so
+    // that the label's mnemonic moves the focus there); one without any caption after the
+    // window (the notes list, the calendar, the note's text). A picture button is named after
+    // its tooltip (BitmapButton), an up-down control after its buddy (UpDownAccessible).
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        QWidget* w = built[i];
+        if (!w || !TakesCaption(m_template.controls[i].kind))
+            continue;
+        const int from = captionOf(i);
+        const QString name = AccessibleText(Q(from >= 0 ? m_template.controls[std::size_t(from)].caption : m_template.caption));
+        // A label is the buddy of the control drawn right after it, not of one further along
+        // its row that it names for want of a caption of its own.
+        if (from >= 0)
+            if (auto* label = qobject_cast<QLabel*>(built[std::size_t(from)]); label && !label->buddy())
+                label->setBuddy(w);
+        if (!name.isEmpty())
+            SetAccessibleName(w, name);
+    }
 }
 
 void DialogBuilder::applyFrame(QDialog* dialog) const

@@ -16,6 +16,9 @@
 #include <QRect>
 #include <QString>
 
+#include <cstddef>
+#include <vector>
+
 class QDialog;
 class QWidget;
 
@@ -66,15 +69,22 @@ public:
 
     // Creates every control as a child of host, in template order (so later
     // controls lie above earlier ones, except group boxes, which lie under
-    // every other control), and links spins to their buddies.
+    // every other control, and the Tab key goes from one to the next in that
+    // order), links spins to their buddies and names each control for screen
+    // readers.
     // Controls without an id (-1) are built but not listed.
     DialogControls buildControls(QWidget* host) const;
 
     // Caption, window flags, font, client size and position of a dialog.
     void applyFrame(QDialog* dialog) const;
 
+    // The template index of the label, check box, radio button or group box whose caption
+    // names the control at index; -1 when none does.
+    int captionOf(std::size_t index) const;
+
 private:
     QWidget* buildControl(const ControlTemplate& c, QWidget* host) const;
+    void nameControls(const std::vector<QWidget*>& built) const;
 
     DialogTemplate m_template;
     QFont m_font;

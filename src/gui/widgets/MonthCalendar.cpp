@@ -22,6 +22,17 @@ MonthCalendar::MonthCalendar(QWidget* parent) : QCalendarWidget(parent)
     });
     connect(this, &QCalendarWidget::currentPageChanged, this, [this] { refreshDayStates(); });
     setToday(QDate::currentDate());
+    // Qt draws its arrows and the year field without a name: a screen reader would say
+    // "button" and nothing more.
+    const bool english = IsEnglishResources();
+    const std::pair<const char*, QString> names[] = {
+        {"qt_calendar_prevmonth", english ? QStringLiteral("Previous month") : QStringLiteral("Mois précédent")},
+        {"qt_calendar_nextmonth", english ? QStringLiteral("Next month") : QStringLiteral("Mois suivant")},
+        {"qt_calendar_yearedit", english ? QStringLiteral("Year") : QStringLiteral("Année")},
+    };
+    for (const auto& [object, name] : names)
+        if (auto* part = findChild<QWidget*>(QLatin1String(object)))
+            part->setAccessibleName(name);
 }
 
 void MonthCalendar::setToday(QDate today)

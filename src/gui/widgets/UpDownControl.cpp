@@ -1,5 +1,8 @@
 #include "gui/widgets/UpDownControl.h"
 
+#include "gui/widgets/UpDownAccessible.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +12,7 @@
 
 UpDownControl::UpDownControl(QWidget* parent) : QWidget(parent)
 {
+    UpDownAccessible::Install();
     m_up = new QToolButton(this);
     m_down = new QToolButton(this);
     m_up->setArrowType(Qt::UpArrow);
@@ -54,6 +58,8 @@ void UpDownControl::setPosition(int value)
     m_position = std::clamp(value, m_lowest, m_highest);
     if (m_buddy)
         m_buddy->setText(QString::number(m_position));
+    QAccessibleValueChangeEvent changed(this, m_position);
+    QAccessible::updateAccessibility(&changed);
     emit positionChanged(m_position);
 }
 
