@@ -69,5 +69,6 @@ extern int partTimeDays[7];      // index 0 = Monday
 // each change). The password is kept in the desktop's Secret Service, never here.
 extern std::string agendaAddress, agendaUser;
 extern int agendaMinutes;
+extern int agendaAllDayHour;   // the hour at which an all-day event of the calendar rings
 
 void ResetGlobals();

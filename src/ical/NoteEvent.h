@@ -64,6 +64,12 @@ struct EventOptions {
     NoteRect rect{200, 150, 706, 597};           // the window of a note made elsewhere
 };
 
+// The hour an all-day event rings, from the settings' [Agenda] HeureJournee: 0 to 23, else 9.
+inline int AllDayHour(int setting)
+{
+    return setting >= 0 && setting <= 23 ? setting : 9;
+}
+
 // An empty VCALENDAR as Sablo writes them.
 ICalComponent SabloCalendar(const EventOptions& options);
 

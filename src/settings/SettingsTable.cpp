@@ -20,6 +20,7 @@ int Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche;
 int partTimeDays[7];
 std::string agendaAddress, agendaUser;
 int agendaMinutes;
+int agendaAllDayHour;
 
 namespace {
 
@@ -56,6 +57,7 @@ const SettingDef kTable[] = {
     {SettingId::AgendaAdresse, "Agenda", "Adresse", K::Text, 0, "", "", &agendaAddress, nullptr},
     {SettingId::AgendaUtilisateur, "Agenda", "Utilisateur", K::Text, 0, "", "", &agendaUser, nullptr},
     {SettingId::AgendaMinutes, "Agenda", "Minutes", K::Integer, 15, nullptr, nullptr, &agendaMinutes, nullptr},
+    {SettingId::AgendaHeureJournee, "Agenda", "HeureJournee", K::Integer, 9, nullptr, nullptr, &agendaAllDayHour, nullptr},
 };
 
 struct Init {

@@ -16,7 +16,7 @@ enum class SettingId {
     Alarme, Carillon, BackupFichier,
     Lundi, Mardi, Mercredi, Jeudi, Vendredi, Samedi, Dimanche,
     MultiX,
-    AgendaAdresse, AgendaUtilisateur, AgendaMinutes,
+    AgendaAdresse, AgendaUtilisateur, AgendaMinutes, AgendaHeureJournee,
 };
 
 struct SettingDef {

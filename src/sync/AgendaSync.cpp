@@ -134,6 +134,7 @@ void AgendaSync::begin()
     for (int i = 0; i < 7; ++i)
         setup.events.partTimeDays[i] = partTimeDays[i];
     setup.events.tzid = LocalTimeZoneName();
+    setup.events.allDayHour = AllDayHour(agendaAllDayHour);
     setup.english = IsEnglishResources();
     m_sync = std::make_unique<CalendarSync>(setup, m_notes);
     m_sync->start([this](const SyncOutcome& outcome) { finished(outcome); });

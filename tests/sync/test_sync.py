@@ -124,6 +124,32 @@ class SyncTest(unittest.TestCase):
         self.assertIn("0 sent", r.stdout)
         self.assertEqual(SERVER.items(self.user), ["phone-daily-1.ics"])
 
+    def test_phone_all_day_event_rings_at_the_hour_of_the_settings(self):
+        self.sync(self.a)  # makes the calendar
+        self.phone().add(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Phone//EN\r\nBEGIN:VEVENT\r\nUID:phone-allday-1\r\n"
+            "DTSTAMP:20270101T000000Z\r\nDTSTART;VALUE=DATE:20270420\r\nDTEND;VALUE=DATE:20270421\r\n"
+            "SUMMARY:Anniversaire de Paul\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+        settings = os.path.join(self.tool.env["XDG_CONFIG_HOME"], "sablo", "Sablo.ini")
+        os.makedirs(os.path.dirname(settings), exist_ok=True)
+        # No setting, then 07, then an hour that is none (the default again).
+        for data, hour, rings in ((self.a, None, "09:00:00"), (self.b, "7", "07:00:00"), (None, "24", "09:00:00")):
+            with self.subTest(hour=hour):
+                if data is None:
+                    data = os.path.join(self.dir, "c", "Sablo.dat")
+                    os.makedirs(os.path.dirname(data))
+                    lib.empty_data_file(data)
+                if hour is None:
+                    if os.path.exists(settings):
+                        os.remove(settings)
+                else:
+                    with open(settings, "wb") as f:
+                        f.write(b"[Agenda]\r\nHeureJournee=" + hour.encode() + b"\r\n")
+                self.sync(data)
+                notes = self.tool.list_json(data)
+                self.assertEqual(len(notes), 1)
+                self.assertEqual(notes[0]["alarm"], "2027-04-20 " + rings)
+
     def test_delete_on_either_side_reaches_the_other(self):
         for text in ("Un", "Deux"):
             self.assertEqual(self.tool.run("add", self.a, "--text", text).returncode, 0)

@@ -450,6 +450,9 @@ int syncNotes(int argc, char** argv)
     setup.mode = OpenMode::ExistingOnly;
     readPartTimeDays(file, setup.events.partTimeDays);
     setup.events.tzid = LocalTimeZoneName();
+    const std::string allDayHour = agendaSetting("HeureJournee");
+    if (!allDayHour.empty())
+        setup.events.allDayHour = AllDayHour(std::atoi(allDayHour.c_str()));
 
     int argcQt = 1;
     QCoreApplication app(argcQt, argv);
