@@ -14,7 +14,7 @@ pkgs=(
   fonts-dejavu-core alsa-utils libasound2-plugins
   dpkg-dev file desktop-file-utils appstream groff-base lintian devscripts
   dbus libglib2.0-bin haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-  python3-icalendar python3-dateutil faketime
+  python3-icalendar python3-dateutil faketime tzdata
   dbus-daemon dbus-bin at-spi2-core python3-pyatspi
   radicale python3-caldav gnome-keyring openssl
 )

@@ -58,9 +58,8 @@ QAccessibleInterface* LineFactory(const QString& className, QObject* object)
 
 void InstallAccessibleLines()
 {
-    static const bool installed = [] {
+    [[maybe_unused]] static const bool installed = [] {
         QAccessible::installFactory(LineFactory);
         return true;
     }();
-    (void)installed;
 }

@@ -22,11 +22,10 @@ UpDownAccessible::UpDownAccessible(UpDownControl* control) : QAccessibleWidget(c
 
 void UpDownAccessible::Install()
 {
-    static const bool installed = [] {
+    [[maybe_unused]] static const bool installed = [] {
         QAccessible::installFactory(UpDownFactory);
         return true;
     }();
-    (void)installed;
 }
 
 UpDownControl* UpDownAccessible::control() const
