@@ -21,7 +21,7 @@ e2e_begin() {
     export ARTEFACTS=${SABLO_ARTEFACTS:-/tmp/sablo-artefacts}/$name
     work=$(mktemp -d)
     pid=""
-    trap 'kill "$pid" 2>/dev/null || true; e2e_stop_trays; rm -rf "$work"' EXIT
+    trap 'e2e_stop_program; e2e_stop_trays; rm -rf "$work"' EXIT
     cp "$bin/Sablo" "$work/Sablo"
     export XDG_CONFIG_HOME="$work/config" SABLO_X_DRIVE="$work/x" LANG=fr_FR.UTF-8 LC_ALL=
     # The socket and lock of "one Sablo at a time" go here, and go with the test.
@@ -264,6 +264,21 @@ start_sni_tray() { sni_tray_start "$work"; }
 stop_sni_tray() {
     [ -n "${sni_host_pid:-}${sni_watcher_pid:-}" ] || { sni_host_pid=${XVFB_TRAY_HOST_PID:-}; sni_watcher_pid=${XVFB_TRAY_WATCHER_PID:-}; }
     sni_tray_stop
+}
+
+# e2e_stop_program: ends the program started as $pid and waits for it (5 s, then SIGKILL), so
+# that nothing it still writes on its way out lands in a folder being removed.
+e2e_stop_program() {
+    [ -n "${pid:-}" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    local state=""
+    for _ in $(seq 50); do
+        state=$(awk '{print $3}' "/proc/$pid/stat" 2>/dev/null) || break
+        [ "$state" = Z ] && break
+        sleep 0.1
+    done
+    [ -z "$state" ] || [ "$state" = Z ] || kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
 }
 
 e2e_stop_trays() {
