@@ -48,12 +48,6 @@ bool KnownUnreadable(const std::string& path, const NotesFileStamp& stamp)
 
 std::atomic<int> g_lockTimeoutMs{5000};
 
-std::string LockTimeoutDetail(const std::string& path)
-{
-    return "another program holds " + NotesLockPath(path) + " (waited " +
-        std::to_string(g_lockTimeoutMs.load() / 1000.0).substr(0, 4) + " s)";
-}
-
 } // namespace
 
 NotesFileStamp StampNotesFile(const std::string& path)
@@ -195,27 +189,33 @@ bool RefreshLocked(NotesMap& map, const std::string& path, NotesTransactionResul
     return true;
 }
 
+// The start of every change under lock: the lock taken, the file there when it must be, map
+// re-read when the file changed. False, with result's status and detail, when the change
+// cannot go on.
+bool BeginChange(const NotesFileLock& lock, NotesMap& map, const std::string& path, OpenMode mode,
+                 NotesTransactionResult& result)
+{
+    if (lock.status() == NotesFileLock::TimedOut) {
+        result.status = NotesTransactionResult::LockTimeout;
+        result.detail = "another program holds " + NotesLockPath(path) + " (waited " +
+            std::to_string(NotesLockTimeoutMs() / 1000.0).substr(0, 4) + " s)";
+        return false;
+    }
+    if (mode == OpenMode::ExistingOnly && !StampNotesFile(path).exists) {
+        result.status = NotesTransactionResult::Missing;
+        result.detail = path + ": no such file";
+        return false;
+    }
+    return RefreshLocked(map, path, result);
+}
+
 } // namespace
 
 NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, const NoteChange& change)
 {
     NotesTransactionResult result;
     NotesFileLock lock(path, NotesLockTimeoutMs());
-    if (lock.status() == NotesFileLock::TimedOut) {
-        result.status = NotesTransactionResult::LockTimeout;
-        result.detail = LockTimeoutDetail(path);
-        if (change.kind == NoteChange::Remove && !change.mustExist && !change.key.empty())
-            map.remove(change.key);
-        return result;
-    }
-    if (change.mode == OpenMode::ExistingOnly && !StampNotesFile(path).exists) {
-        result.status = NotesTransactionResult::Missing;
-        result.detail = path + ": no such file";
-        if (change.kind == NoteChange::Remove && !change.mustExist && !change.key.empty())
-            map.remove(change.key);
-        return result;
-    }
-    if (!RefreshLocked(map, path, result)) {
+    if (!BeginChange(lock, map, path, change.mode, result)) {
         if (change.kind == NoteChange::Remove && !change.mustExist && !change.key.empty())
             map.remove(change.key);
         return result;
@@ -271,17 +271,7 @@ NotesTransactionResult ChangeNotesFile(NotesMap& map, const std::string& path, s
     NotesTransactionResult result;
     const OpenMode mode = changes.empty() ? OpenMode::ExistingOnly : changes.front().mode;
     NotesFileLock lock(path, NotesLockTimeoutMs());
-    if (lock.status() == NotesFileLock::TimedOut) {
-        result.status = NotesTransactionResult::LockTimeout;
-        result.detail = LockTimeoutDetail(path);
-        return result;
-    }
-    if (mode == OpenMode::ExistingOnly && !StampNotesFile(path).exists) {
-        result.status = NotesTransactionResult::Missing;
-        result.detail = path + ": no such file";
-        return result;
-    }
-    if (!RefreshLocked(map, path, result))
+    if (!BeginChange(lock, map, path, mode, result))
         return result;
 
     const NotesMap before = map;

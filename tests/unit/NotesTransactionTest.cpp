@@ -9,6 +9,7 @@
 #include "notes/NotesMap.h"
 #include "notes/NotesTransaction.h"
 #include "platform/fake/FakePlatform.h"
+#include "TestNote.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-CAlarm makeNote(const std::string& key, const std::string& text)
-{
-    CAlarm n;
-    n.m_key = key;
-    n.m_text = text;
-    n.m_alarm = DateTime(46000.5);
-    n.m_rect = {1, 2, 3, 4};
-    return n;
-}
 
 // Runs body in a child process (its own view of the file, its own stamps).
 pid_t spawn(const std::function<int()>& body)
@@ -92,7 +83,7 @@ TEST_F(NotesTransactionTest, TwoProcessesStoringAtOnceKeepEveryNote)
             for (int i = 0; i < 200; ++i) {
                 char key[16];
                 std::snprintf(key, sizeof key, "26010%c%06d", tag, i);
-                if (!StoreNote(platform, mine, makeNote(key, std::string("note ") + key)))
+                if (!StoreNote(platform, mine, TestNote(key, std::string("note ") + key)))
                     return 1;
             }
             return 0;
@@ -111,8 +102,8 @@ TEST_F(NotesTransactionTest, TwoProcessesStoringAtOnceKeepEveryNote)
 TEST_F(NotesTransactionTest, StoreWinsOverADeleteAndADeleteDoesNotComeBack)
 {
     NotesMap mine;
-    mine["260101000001"] = makeNote("260101000001", "kept");
-    mine["260101000002"] = makeNote("260101000002", "deleted elsewhere");
+    mine["260101000001"] = TestNote("260101000001", "kept");
+    mine["260101000002"] = TestNote("260101000002", "deleted elsewhere");
     ASSERT_TRUE(WriteNotesFile(mine, path, OpenMode::CreateIfMissing).ok());
     mine.clear();
     ASSERT_TRUE(LoadNotesFileTracked(path, mine).ok());
@@ -127,8 +118,8 @@ TEST_F(NotesTransactionTest, StoreWinsOverADeleteAndADeleteDoesNotComeBack)
     ASSERT_EQ(waitFor(other), 0);
     EXPECT_EQ(fileNotes().size(), 0u);
 
-    ASSERT_TRUE(StoreNote(platform, mine, makeNote("260101000001", "edited here")));
-    ASSERT_TRUE(StoreNote(platform, mine, makeNote("260101000003", "new here")));
+    ASSERT_TRUE(StoreNote(platform, mine, TestNote("260101000001", "edited here")));
+    ASSERT_TRUE(StoreNote(platform, mine, TestNote("260101000003", "new here")));
     const NotesMap result = fileNotes();
     EXPECT_EQ(result.size(), 2u);
     ASSERT_TRUE(result.find("260101000001"));
@@ -144,7 +135,7 @@ TEST_F(NotesTransactionTest, DeletesRacingSavesLoseOnlyTheDeletedNotes)
     for (int i = 0; i < 100; ++i) {
         char key[16];
         std::snprintf(key, sizeof key, "2601010%05d", i);
-        seed[key] = makeNote(key, "seed");
+        seed[key] = TestNote(key, "seed");
     }
     ASSERT_TRUE(WriteNotesFile(seed, path, OpenMode::CreateIfMissing).ok());
     const pid_t deleter = spawn([&] {
@@ -164,7 +155,7 @@ TEST_F(NotesTransactionTest, DeletesRacingSavesLoseOnlyTheDeletedNotes)
         for (int i = 0; i < 100; ++i) {
             char key[16];
             std::snprintf(key, sizeof key, "2601020%05d", i);
-            if (!StoreNote(platform, m, makeNote(key, "saved")))
+            if (!StoreNote(platform, m, TestNote(key, "saved")))
                 return 1;
         }
         return 0;
@@ -181,7 +172,7 @@ TEST_F(NotesTransactionTest, DeletesRacingSavesLoseOnlyTheDeletedNotes)
 TEST_F(NotesTransactionTest, LockHeldTooLongLeavesFileAndMapAndSaysSo)
 {
     NotesMap mine;
-    mine["260101000001"] = makeNote("260101000001", "first");
+    mine["260101000001"] = TestNote("260101000001", "first");
     ASSERT_TRUE(StoreNote(platform, mine, mine.find("260101000001") ? *mine.find("260101000001") : CAlarm{}));
     const std::string before = SerializeNotes(fileNotes());
     SetNotesLockTimeoutMs(300);
@@ -190,7 +181,7 @@ TEST_F(NotesTransactionTest, LockHeldTooLongLeavesFileAndMapAndSaysSo)
     ASSERT_EQ(held.status(), NotesFileLock::Locked);
     platform.calls.clear();
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(StoreNote(platform, mine, makeNote("260101000002", "second")));
+    EXPECT_FALSE(StoreNote(platform, mine, TestNote("260101000002", "second")));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_FALSE(mine.find("260101000002"));
     EXPECT_EQ(SerializeNotes(fileNotes()), before);
@@ -201,14 +192,14 @@ TEST_F(NotesTransactionTest, LockHeldTooLongLeavesFileAndMapAndSaysSo)
 TEST_F(NotesTransactionTest, ReloadSeesAnotherWritersNoteOnlyWhenTheFileChanged)
 {
     NotesMap mine;
-    ASSERT_TRUE(StoreNote(platform, mine, makeNote("260101000001", "mine")));
+    ASSERT_TRUE(StoreNote(platform, mine, TestNote("260101000001", "mine")));
     EXPECT_FALSE(ReloadNotesIfChanged(mine, path)); // this process's own write is no change
     const uint64_t generation = mine.generation();
 
     const pid_t other = spawn([&] {
         NotesMap theirs;
         LoadNotesFileTracked(path, theirs);
-        return StoreNote(platform, theirs, makeNote("260101000002", "theirs")) ? 0 : 1;
+        return StoreNote(platform, theirs, TestNote("260101000002", "theirs")) ? 0 : 1;
     });
     ASSERT_EQ(waitFor(other), 0);
     EXPECT_TRUE(ReloadNotesIfChanged(mine, path));
@@ -220,10 +211,10 @@ TEST_F(NotesTransactionTest, ReloadSeesAnotherWritersNoteOnlyWhenTheFileChanged)
 TEST_F(NotesTransactionTest, DamagedFileIsNotOverwrittenByASave)
 {
     NotesMap mine;
-    ASSERT_TRUE(StoreNote(platform, mine, makeNote("260101000001", "mine")));
+    ASSERT_TRUE(StoreNote(platform, mine, TestNote("260101000001", "mine")));
     { std::FILE* f = std::fopen(path.c_str(), "wb"); std::fputs("not a data file at all", f); std::fclose(f); }
     platform.calls.clear();
-    EXPECT_FALSE(StoreNote(platform, mine, makeNote("260101000002", "second")));
+    EXPECT_FALSE(StoreNote(platform, mine, TestNote("260101000002", "second")));
     ASSERT_EQ(platform.calls.size(), 1u);
     NotesMap back;
     EXPECT_FALSE(LoadNotesFile(path, back).ok());
@@ -235,7 +226,7 @@ TEST_F(NotesTransactionTest, DamagedFileIsNotOverwrittenByASave)
         EXPECT_FALSE(ReloadNotesIfChanged(mine, path));
     EXPECT_EQ(mine.size(), 1u);
     NotesMap theirs;
-    theirs["260101000003"] = makeNote("260101000003", "theirs");
+    theirs["260101000003"] = TestNote("260101000003", "theirs");
     ASSERT_TRUE(WriteNotesFile(theirs, path, OpenMode::CreateIfMissing).ok());
     EXPECT_TRUE(ReloadNotesIfChanged(mine, path));
     EXPECT_EQ(SerializeNotes(mine), SerializeNotes(theirs));
@@ -249,7 +240,7 @@ TEST_F(NotesTransactionTest, NoteAddedByAnotherProgramRingsOnTime)
     const std::time_t start = DateTime::fromFields(2026, 3, 10, 10, 0, 2).toTime();
     platform.setNow(start);
     NotesMap mine;
-    CAlarm later = makeNote("260310090000", "later");
+    CAlarm later = TestNote("260310090000", "later");
     later.m_alarm = DateTime::fromTime(start + 3600);
     ASSERT_TRUE(StoreNote(platform, mine, later));
     std::vector<std::string> opened;
@@ -263,7 +254,7 @@ TEST_F(NotesTransactionTest, NoteAddedByAnotherProgramRingsOnTime)
     const pid_t other = spawn([&] {
         NotesMap theirs;
         LoadNotesFileTracked(path, theirs);
-        CAlarm soon = makeNote("260310095900", "soon");
+        CAlarm soon = TestNote("260310095900", "soon");
         soon.m_alarm = DateTime::fromTime(start + 60);
         return StoreNote(platform, theirs, soon) ? 0 : 1;
     });

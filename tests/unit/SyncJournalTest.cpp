@@ -8,22 +8,13 @@
 #include "sync/SyncJournal.h"
 
 #include "TempFolder.h"
+#include "TestNote.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 namespace {
-
-CAlarm Note(const std::string& key, const std::string& text)
-{
-    CAlarm n;
-    n.m_key = key;
-    n.m_text = text;
-    n.m_alarm = DateTime(46000.5);
-    n.m_rect = {1, 2, 3, 4};
-    return n;
-}
 
 TEST(SyncJournal, ReadsBackWhatWasAppendedAndSkipsATornLastLine)
 {
@@ -91,7 +82,7 @@ TEST(SyncJournal, RefusesAFileThatIsNoJournal)
 
 TEST(SyncJournal, NoteHashSeesEveryFieldButTheKey)
 {
-    const CAlarm base = Note("270101093000", "Texte");
+    const CAlarm base = TestNote("270101093000", "Texte");
     CAlarm otherKey = base;
     otherKey.m_key = "270101093001";
     EXPECT_EQ(NoteHash(base), NoteHash(otherKey));
@@ -114,9 +105,9 @@ TEST(SeveralChangesInOneTransaction, SkipWhatChangedMeanwhileAndWriteOnce)
     TempFolder dir;
     const std::string path = (dir.path() / "Sablo.dat").string();
     NotesMap file;
-    file["270101093000"] = Note("270101093000", "unchanged here");
-    file["270102093000"] = Note("270102093000", "will be saved meanwhile");
-    file["270103093000"] = Note("270103093000", "removed there");
+    file["270101093000"] = TestNote("270101093000", "unchanged here");
+    file["270102093000"] = TestNote("270102093000", "will be saved meanwhile");
+    file["270103093000"] = TestNote("270103093000", "removed there");
     ASSERT_TRUE(WriteNotesFile(file, path, OpenMode::CreateIfMissing).ok());
     NotesMap seen;
     ASSERT_TRUE(LoadNotesFileTracked(path, seen).ok());
@@ -131,20 +122,20 @@ TEST(SeveralChangesInOneTransaction, SkipWhatChangedMeanwhileAndWriteOnce)
 
     std::vector<NoteChange> changes(5);
     changes[0].kind = NoteChange::Store;
-    changes[0].note = Note("270101093000", "from the server");
+    changes[0].note = TestNote("270101093000", "from the server");
     changes[0].ifCurrent = *seen.find("270101093000");
     changes[1].kind = NoteChange::Store;
-    changes[1].note = Note("270102093000", "from the server too");
+    changes[1].note = TestNote("270102093000", "from the server too");
     changes[1].ifCurrent = *seen.find("270102093000");
     changes[2].kind = NoteChange::AddNew; // goes with the skipped change
-    changes[2].note = Note("", "kept copy");
+    changes[2].note = TestNote("", "kept copy");
     changes[2].created = 1800000000;
     changes[2].after = 1;
     changes[3].kind = NoteChange::Remove;
     changes[3].key = "270103093000";
     changes[3].ifCurrent = *seen.find("270103093000");
     changes[4].kind = NoteChange::AddNew;
-    changes[4].note = Note("", "made on a phone");
+    changes[4].note = TestNote("", "made on a phone");
     changes[4].created = 1800000000;
     const NotesTransactionResult r = ChangeNotesFile(seen, path, std::span<const NoteChange>(changes));
     ASSERT_TRUE(r.ok()) << r.detail;
@@ -172,16 +163,16 @@ TEST(SeveralChangesInOneTransaction, AWriteFailureGivesTheMapBack)
     TempFolder dir;
     const std::string path = (dir.path() / "Sablo.dat").string();
     NotesMap map;
-    map["270101093000"] = Note("270101093000", "here");
+    map["270101093000"] = TestNote("270101093000", "here");
     ASSERT_TRUE(WriteNotesFile(map, path, OpenMode::CreateIfMissing).ok());
     ASSERT_TRUE(LoadNotesFileTracked(path, map).ok());
     const NotesMap before = map;
     SetFileWriteFaultHook([](const char* call) { return std::string(call) == "write" ? 28 : 0; });
     std::vector<NoteChange> changes(2);
     changes[0].kind = NoteChange::Store;
-    changes[0].note = Note("270101093000", "changed");
+    changes[0].note = TestNote("270101093000", "changed");
     changes[1].kind = NoteChange::AddNew;
-    changes[1].note = Note("", "new");
+    changes[1].note = TestNote("", "new");
     changes[1].created = 1800000000;
     const NotesTransactionResult r = ChangeNotesFile(map, path, std::span<const NoteChange>(changes));
     SetFileWriteFaultHook(nullptr);
