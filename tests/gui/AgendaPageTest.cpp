@@ -71,6 +71,16 @@ protected:
         EXPECT_TRUE(sheet->agenda()->isVisible());
         return sheet;
     }
+    // The sheet on the page, with the server's address, the user and the password typed in.
+    std::unique_ptr<CMyPropertySheet> OpenOnAgendaFilled(const QString& url, const QString& user,
+                                                         const QString& password)
+    {
+        auto sheet = OpenOnAgenda();
+        Type(*sheet, CAgenda::IDC_ADDRESS, url);
+        Type(*sheet, CAgenda::IDC_USER, user);
+        Type(*sheet, CAgenda::IDC_PASSWORD, password);
+        return sheet;
+    }
     static void Type(CMyPropertySheet& s, int id, const QString& text)
     {
         auto* edit = s.agenda()->control<QLineEdit>(id);
@@ -113,10 +123,7 @@ TEST_P(AgendaPageTest, SyncNowSendsTheNotesAndShowsTheOutcome)
     file["270314090000"] = SyncTestNote("270314090000", "Appeler le garage");
     ASSERT_TRUE(WriteNotesFile(file, dataPath, OpenMode::CreateIfMissing).ok());
 
-    auto sheet = OpenOnAgenda();
-    Type(*sheet, CAgenda::IDC_ADDRESS, server.url());
-    Type(*sheet, CAgenda::IDC_USER, QStringLiteral("marie"));
-    Type(*sheet, CAgenda::IDC_PASSWORD, QStringLiteral("pw"));
+    auto sheet = OpenOnAgendaFilled(server.url(), QStringLiteral("marie"), QStringLiteral("pw"));
     auto* button = sheet->agenda()->control<QPushButton>(CAgenda::IDC_SYNC_NOW);
     ClickWhereDrawn(button);
     EXPECT_FALSE(button->isEnabled()) << "while it syncs";
@@ -175,10 +182,7 @@ TEST_P(AgendaPageTest, WithoutASecretServiceThePasswordTypedIsToldNotKeptAndStil
     ASSERT_TRUE(server.start(dir.path() + "/radicale", QStringLiteral("marie"), QStringLiteral("pw")));
     ASSERT_TRUE(WriteNotesFile(NotesMap(), dataPath, OpenMode::CreateIfMissing).ok());
 
-    auto sheet = OpenOnAgenda();
-    Type(*sheet, CAgenda::IDC_ADDRESS, server.url());
-    Type(*sheet, CAgenda::IDC_USER, QStringLiteral("marie"));
-    Type(*sheet, CAgenda::IDC_PASSWORD, QStringLiteral("pw"));
+    auto sheet = OpenOnAgendaFilled(server.url(), QStringLiteral("marie"), QStringLiteral("pw"));
     ClickWhereDrawn(sheet->okButton());
     EXPECT_FALSE(sheet->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !platform.messages().empty(); }, 10000)) << "nothing told";
@@ -250,10 +254,7 @@ TEST_P(AgendaPageKeyringTest, ThePasswordTypedIsKeptThereAndServesSabloNotes)
     file["270314090000"] = SyncTestNote("270314090000", "Appeler le garage");
     ASSERT_TRUE(WriteNotesFile(file, dataPath, OpenMode::CreateIfMissing).ok());
 
-    auto sheet = OpenOnAgenda();
-    Type(*sheet, CAgenda::IDC_ADDRESS, server.url());
-    Type(*sheet, CAgenda::IDC_USER, QStringLiteral("marie"));
-    Type(*sheet, CAgenda::IDC_PASSWORD, QStringLiteral("clé-du-bureau-9"));
+    auto sheet = OpenOnAgendaFilled(server.url(), QStringLiteral("marie"), QStringLiteral("clé-du-bureau-9"));
     ClickWhereDrawn(sheet->okButton());
     EXPECT_FALSE(sheet->isVisible());
     (void)QTest::qWaitFor([&] { return Kept(server.url(), "marie").has_value(); }, 10000);
