@@ -1,6 +1,7 @@
 #include "gui/properties/CAgenda.h"
 
 #include "core/Globals.h"
+#include "gui/widgets/NumberField.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
 #include "settings/SettingsStore.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include <charconv>
 
 CAgenda::CAgenda(Platform& platform, QWidget* parent) : CPropertyPage(platform, IDD, parent)
 {
@@ -91,21 +91,10 @@ bool CAgenda::OnKillActive()
     if (!wasShown())
         return true;
     if (m_minutes) {
-        const std::string text = m_minutes->text().trimmed().toStdString();
-        int value = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-        std::string message;
-        if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
-            message = LoadString(61712);
-        else if (ec != std::errc() || value < 0 || value > kMaxMinutes)
-            message = FormatString(61714, "0", std::to_string(kMaxMinutes));
-        if (!message.empty()) {
-            m_platform.messageBox(message, "Sablo", MB_OK | MB_ICONEXCLAMATION, this);
-            m_minutes->setFocus();
-            m_minutes->selectAll();
+        const std::optional<int> minutes = ReadNumberField(m_platform, *m_minutes, 0, kMaxMinutes, this);
+        if (!minutes)
             return false;
-        }
-        m_minutesValue = value;
+        m_minutesValue = *minutes;
     }
     if (m_address) {
         const std::string address = m_address->text().trimmed().toStdString();

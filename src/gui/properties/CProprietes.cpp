@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/Globals.h"
+#include "gui/widgets/NumberField.h"
 #include "gui/widgets/UpDownControl.h"
 #include "platform/Platform.h"
 #include "res/Strings.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -112,21 +112,10 @@ bool CProprietes::UpdateData()
     // so that a stored value out of range cannot lock the sheet.
     if (!m_minutes->isEnabled())
         return true;
-    const std::string text = m_minutes->text().trimmed().toStdString();
-    long long value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    std::string message;
-    if (text.empty() || ec == std::errc::invalid_argument || end != text.data() + text.size())
-        message = LoadString(61712);
-    else if (ec != std::errc() || value < 1 || value > 90)
-        message = FormatString(61714, "1", "90");
-    if (!message.empty()) {
-        m_platform.messageBox(message, "Sablo", MB_OK | MB_ICONEXCLAMATION, this);
-        m_minutes->setFocus();
-        m_minutes->selectAll();
+    const std::optional<int> minutes = ReadNumberField(m_platform, *m_minutes, 1, 90, this);
+    if (!minutes)
         return false;
-    }
-    m_repeatMinutes = int(value);
+    m_repeatMinutes = *minutes;
     return true;
 }
 
