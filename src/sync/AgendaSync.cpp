@@ -194,7 +194,7 @@ void AgendaSync::finished(const SyncOutcome& outcome)
         m_failing = true;
         tell = (en ? "Sablo cannot sync the notes with the calendar " : "Sablo ne peut pas synchroniser les notes avec "
                                                                         "l'agenda ") +
-            agendaAddress + " : " + OutcomeReason(outcome) + ".\n\n" + outcome.detail + "\n\n" +
+            agendaAddress + (en ? ": " : " : ") + OutcomeReason(outcome) + ".\n\n" + outcome.detail + "\n\n" +
             (en ? "The notes stay here; Sablo tries again and says when it works again."
                 : "Les notes restent ici ; Sablo réessaie et dira quand cela fonctionne de nouveau.");
     } else if (outcome.ok() && m_failing) {
