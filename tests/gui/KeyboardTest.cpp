@@ -24,6 +24,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/SettingsTable.h"
 
+#include "../support/DataFileFixture.h"
 #include "../support/NoteWindowDriver.h"
 #include "../support/WindowFixture.h"
 
@@ -393,6 +394,7 @@ TEST_P(KeyboardTest, PropertySheetEnterIsOkEscapeIsCancel)
     }
     {
         SCOPED_TRACE("Aide");
+        WriteDataFile(dir.path() + "/Sablo.html", "<html></html>");   // for a browser to show
         platform.calls.clear();
         CMyPropertySheet sheet(platform);
         whileShown(sheet, [&] {

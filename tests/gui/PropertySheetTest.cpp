@@ -24,6 +24,7 @@
 #include "sync/AgendaSync.h"
 
 #include "../support/ClickWhereDrawn.h"
+#include "../support/DataFileFixture.h"
 #include "../support/WindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -492,6 +493,7 @@ protected:
             ClearProfileCache();
             platform.calls.clear();
             platform.forgetMessages();
+            platform.setShellOpenResult(true);
             secrets.passwords.clear();
             secrets.stores = 0;
             sounds = platform.sounds().size();
@@ -790,6 +792,8 @@ TEST_P(PropertySheetEffectTest, AStartAtLoginEntryThatCannotBeWrittenIsTold)
 TEST_P(PropertySheetEffectTest, TheSheetsButtonsAndKeys)
 {
     const auto written = [&] { return QFile::exists(dir.path() + "/Sablo.ini"); };
+    // The help page where the program looks for it, for a browser to show.
+    const auto helpPage = [&] { WriteDataFile(dir.path() + "/Sablo.html", "<html></html>"); };
     const std::vector<EffectRow> rows = {
         {"OK", nullptr,
          [](CMyPropertySheet& s) {
@@ -824,13 +828,21 @@ TEST_P(PropertySheetEffectTest, TheSheetsButtonsAndKeys)
              EXPECT_EQ(AlarmeSonore, 0);
              EXPECT_FALSE(s.applyButton()->isEnabled());
          }},
-        {"Aide", nullptr, [](CMyPropertySheet& s) { ClickWhereDrawn(s.helpButton()); },
+        {"Aide", helpPage, [](CMyPropertySheet& s) { ClickWhereDrawn(s.helpButton()); },
          [&](CMyPropertySheet& s) {
              EXPECT_EQ(platform.calls, std::vector<std::string>{"showHelp|105"});
              EXPECT_TRUE(s.isVisible());
              EXPECT_FALSE(written());
          }},
-        {"F1", nullptr, [](CMyPropertySheet& s) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); },
+        {"Aide without a browser", [&] { platform.setShellOpenResult(false); },
+         [](CMyPropertySheet& s) { ClickWhereDrawn(s.helpButton()); },
+         [&](CMyPropertySheet& s) {
+             // Told, over the sheet, that the page could not be shown; the sheet stays.
+             ASSERT_EQ(platform.messages().size(), 1u);
+             EXPECT_NE(platform.messages()[0].text.find("Sablo.html"), std::string::npos) << platform.messages()[0].text;
+             EXPECT_TRUE(s.isVisible());
+         }},
+        {"F1", helpPage, [](CMyPropertySheet& s) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1); },
          [&](CMyPropertySheet& s) {
              EXPECT_EQ(platform.calls, std::vector<std::string>{"showHelp|105"});
              EXPECT_TRUE(s.isVisible());

@@ -1,5 +1,7 @@
 #include "gui/properties/CMyPropertySheet.h"
 
+#include "accessories/DesktopPrograms.h"
+
 #include "core/Globals.h"
 #include "gui/nameday/CFetes.h"
 #include "gui/properties/CAbout.h"
@@ -68,7 +70,7 @@ CMyPropertySheet::CMyPropertySheet(Platform& platform, QWidget* parent) : QDialo
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, &CMyPropertySheet::OnApplyNow);
     // The help page at its part on the properties; F1 as well.
-    connect(m_help, &QPushButton::clicked, this, [this] { m_platform.showHelp(HELP_CONTEXT); });
+    connect(m_help, &QPushButton::clicked, this, [this] { OpenHelpPage(m_platform, HELP_CONTEXT, this); });
     auto* f1 = new QShortcut(QKeySequence::HelpContents, this);
     connect(f1, &QShortcut::activated, m_help, &QPushButton::click);
 
